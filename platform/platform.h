@@ -1,0 +1,92 @@
+// The operations pick needs of MS-DOS, the console device and the memory of
+// other programs. The core calls nothing else; platform/dos implements them
+// with DOS services in real mode, platform/sim over a simulated machine.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// --- The process -----------------------------------------------------------
+
+// Full path of the program file, as DOS gives it in argument 0.
+const char* program_path();
+
+// Copies the raw command tail (PSP 0x80/0x81) into tail, at most 127 bytes,
+// and puts a NUL after it. Returns the number of bytes copied.
+uint16_t read_command_tail(char tail[128]);
+
+// The value of the environment variable whose name is exactly name, or null.
+const char* find_environment(const char* name);
+
+// A block of size bytes, or null when memory is exhausted. Only must_alloc
+// calls it.
+void* platform_alloc(uint16_t size);
+void platform_free(void* block);
+
+// Ctrl-C (the interrupt signal) no longer ends the program.
+void ignore_interrupt_signal();
+
+// Ends the process with code. The core has already run its exit handlers.
+[[noreturn]] void platform_exit(uint8_t code);
+
+// --- Standard streams ------------------------------------------------------
+
+enum : uint8_t { STDOUT_HANDLE = 1, STDERR_HANDLE = 2 };
+
+// Writes bytes to standard output or standard error as a DOS text stream
+// does: every "\n" goes out as "\r\n".
+void write_stream(uint8_t handle, const char* bytes, uint16_t length);
+
+// True when standard input is a character device (INT 21h 4400h, bit 7).
+bool stdin_is_device();
+
+// Reopens standard input on the console ("CON", "rt"). False on failure.
+bool reopen_stdin_on_console();
+
+// --- Text reading, as the DOS C run-time's text streams do it ---------------
+
+struct TextFile;
+
+// Opens a file for text reading, or null when it cannot be opened.
+TextFile* open_text_file(const char* name);
+
+// Standard input as a text stream.
+TextFile* open_stdin_text();
+
+// Reads one line like fgets: at most size - 1 bytes, stopping after a line
+// feed; carriage returns are dropped and Ctrl-Z ends the input. A NUL follows
+// the bytes read. Returns false, with nothing read, at the end of the input.
+bool read_text_line(TextFile* file, char* line, uint16_t size);
+
+// The byte offset in the file as stored of the first byte not yet taken by
+// read_text_line, or a negative value when it cannot be told.
+int32_t tell_text_file(TextFile* file);
+
+void close_text_file(TextFile* file);
+
+// --- Console and keys ------------------------------------------------------
+
+// One byte to the console device, untranslated (INT 29h).
+void console_put(uint8_t byte);
+
+// The next key byte without waiting or echo, or -1 when none is waiting
+// (INT 21h 06h, DL = FFh).
+int16_t console_poll();
+
+// The DOS Ctrl-Break check state (INT 21h 3300h / 3301h).
+uint8_t read_break_check();
+void write_break_check(uint8_t state);
+
+// Issues software interrupt number with AX, BX, CX, DX loaded and returns DX
+// as the handler left it.
+uint16_t call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx,
+                        uint16_t dx);
+
+// --- DOS and the interpreter's memory --------------------------------------
+
+uint8_t dos_major_version();
+uint16_t own_psp_segment();
+
+uint8_t peek_byte(uint16_t segment, uint16_t offset);
+// Stores value little-endian in the four bytes from segment:offset.
+void poke_dword(uint16_t segment, uint16_t offset, uint32_t value);

@@ -1,0 +1,86 @@
+// The core's bounded formatter and the stream writer built on it.
+#include "run/format.h"
+
+#include "platform/platform.h"
+#include "run/limits.h"
+
+namespace {
+
+struct Sink {
+  char* out;
+  uint16_t size;
+  uint16_t length;
+  void put(char c) {
+    if (length + 1 < size) out[length++] = c;
+  }
+};
+
+void put_unsigned(Sink& sink, uint32_t value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) sink.put(digits[--n]);
+}
+
+}  // namespace
+
+uint16_t vformat_text(char* out, uint16_t size, const char* format,
+                      va_list values) {
+  Sink sink{out, size, 0};
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') {
+      sink.put(*p);
+      continue;
+    }
+    switch (*++p) {
+      case 's':
+        for (const char* s = va_arg(values, const char*); *s != '\0'; ++s)
+          sink.put(*s);
+        break;
+      case 'd': {
+        int32_t v = va_arg(values, int);
+        if (v < 0) {
+          sink.put('-');
+          put_unsigned(sink, (uint32_t)0 - (uint32_t)v);
+        } else {
+          put_unsigned(sink, (uint32_t)v);
+        }
+        break;
+      }
+      case 'u':
+        put_unsigned(sink, va_arg(values, unsigned));
+        break;
+      case 'c':
+        sink.put((char)va_arg(values, int));
+        break;
+      case '\0':
+        --p;  // a lone '%' at the end is dropped
+        break;
+      default:
+        sink.put(*p);
+        break;
+    }
+  }
+  if (size > 0) out[sink.length] = '\0';
+  return sink.length;
+}
+
+uint16_t format_text(char* out, uint16_t size, const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  uint16_t n = vformat_text(out, size, format, values);
+  va_end(values);
+  return n;
+}
+
+void print_to(uint8_t handle, const char* format, ...) {
+  char line[MESSAGE_SIZE];
+  va_list values;
+  va_start(values, format);
+  uint16_t n = vformat_text(line, sizeof line, format, values);
+  va_end(values);
+  write_stream(handle, line, n);
+}

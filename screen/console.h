@@ -1,0 +1,20 @@
+// Console output and key input: the only way the menu writes the screen and
+// reads keys, plus the Ctrl-Break state kept off for the run.
+#pragma once
+
+#include <stdint.h>
+
+// Every byte before the NUL, in order and unchanged.
+void put_text(const char* text);
+// n blanks; nothing for n <= 0.
+void put_blanks(int16_t n);
+// -1 when no key is waiting, else the next byte.
+int16_t poll_console_key();
+// Waits for a key code >= 0 from the console or the user's key interrupt,
+// which receives BX = cursor, CX = entry count, DX = page number.
+int16_t read_key(int16_t cursor, int16_t entry_count, int16_t page_number);
+
+void save_break_state();
+void set_break_state(uint8_t state);
+void break_off();
+void restore_break_state();
