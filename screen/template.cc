@@ -1,0 +1,207 @@
+// Label templates: the page-number label and the entry marks are built from
+// short texts with %-directives that insert one number, in decimal or as a
+// letter, in one-byte or full-width Shift-JIS characters.
+//
+// An expansion is built in a work buffer of 255 bytes and a NUL. It grows by
+// whole pieces: a byte, a double-byte character, or all that one directive
+// writes. The first piece that does not fit ends the expansion, so a long
+// result is cut between characters and between directives, never inside a
+// double-byte or full-width character and never inside one directive's text.
+#include "screen/template.h"
+
+#include "run/limits.h"
+#include "run/program.h"
+#include "run/text.h"
+
+namespace {
+
+enum : uint16_t {
+  EXPANSION_LIMIT = WORK_SIZE - 1,  // bytes of an expansion before its NUL
+  FIELD_SIZE = 10,                  // one formatted field: width 9 or "-32768"
+};
+
+// The expansion as it grows.
+struct Expansion {
+  char text[WORK_SIZE];
+  uint16_t length;
+
+  // Appends n bytes when all of them fit; false (nothing written) otherwise.
+  bool append(const char* bytes, uint16_t n) {
+    if (n > EXPANSION_LIMIT - length) return false;
+    copy_bytes(text + length, bytes, n);
+    length = (uint16_t)(length + n);
+    return true;
+  }
+  bool append_byte(char b) { return append(&b, 1); }
+};
+
+// A directive's flags: '+', '-' or none, the '0', and the width (0 to 9).
+struct Directive {
+  char sign_flag;
+  bool zero_pad;
+  uint16_t width;
+};
+
+// Pads body (body_length bytes) as printf does with the directive's flags;
+// the sign of a number (sign_length bytes at the front of body) stays in
+// front of '0' padding. Returns the length written to field.
+uint16_t pad_field(char* field, const Directive& d, const char* body,
+                   uint16_t body_length, uint16_t sign_length) {
+  uint16_t fill = d.width > body_length ? (uint16_t)(d.width - body_length) : 0;
+  uint16_t n = 0;
+  if (d.sign_flag == '-') {
+    for (uint16_t i = 0; i < body_length; ++i) field[n++] = body[i];
+    for (uint16_t i = 0; i < fill; ++i) field[n++] = ' ';
+  } else if (d.zero_pad) {
+    for (uint16_t i = 0; i < sign_length; ++i) field[n++] = body[i];
+    for (uint16_t i = 0; i < fill; ++i) field[n++] = '0';
+    for (uint16_t i = sign_length; i < body_length; ++i) field[n++] = body[i];
+  } else {
+    for (uint16_t i = 0; i < fill; ++i) field[n++] = ' ';
+    for (uint16_t i = 0; i < body_length; ++i) field[n++] = body[i];
+  }
+  field[n] = '\0';
+  return n;
+}
+
+// The value in decimal, like printf's "%d" with the directive's flags.
+uint16_t format_decimal(char* field, const Directive& d, int16_t value) {
+  char body[8];
+  uint16_t n = 0;
+  int32_t v = value;
+  if (v < 0) {
+    body[n++] = '-';
+    v = -v;
+  } else if (d.sign_flag == '+') {
+    body[n++] = '+';
+  }
+  uint16_t sign_length = n;
+  char digits[6];
+  uint16_t count = 0;
+  do {
+    digits[count++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (count > 0) body[n++] = digits[--count];
+  return pad_field(field, d, body, n, sign_length);
+}
+
+// One letter code, like printf's "%c"; '+' has no effect on it.
+uint16_t format_letter(char* field, const Directive& d, uint8_t code) {
+  char body = (char)code;
+  return pad_field(field, d, &body, 1, 0);
+}
+
+}  // namespace
+
+char* to_full_width(char* destination, const char* source) {
+  char* out = destination;
+  for (const char* p = source; *p != '\0'; ++p) {
+    uint8_t b = (uint8_t)*p;
+    if (is_digit(b) || (b >= 'A' && b <= 'Z')) {
+      *out++ = (char)0x82;
+      *out++ = (char)(b + 0x1F);
+    } else if (b >= 'a' && b <= 'z') {
+      *out++ = (char)0x82;
+      *out++ = (char)(b + 0x20);
+    } else if (b == ' ') {
+      *out++ = (char)0x81;
+      *out++ = (char)0x40;
+    } else {
+      *out++ = (char)b;
+    }
+  }
+  *out = '\0';
+  return out;
+}
+
+char* expand_template(const char* template_text, int16_t value) {
+  Expansion x;
+  x.length = 0;
+  const uint8_t* p = (const uint8_t*)template_text;
+  bool going = true;
+  while (going && *p != '\0') {
+    uint8_t b = *p;
+    if (is_lead_byte(b)) {
+      // A lead byte without its second byte ends the expansion.
+      going = is_second_byte(p[1]) && x.append((const char*)p, 2);
+      p += 2;
+    } else if (b == '\\') {
+      uint8_t next = p[1];
+      if (is_lead_byte(next)) {
+        ++p;  // the backslash goes; the pair is taken as it stands
+      } else if (next == '\0' || next == '0') {
+        going = false;
+      } else {
+        going = x.append_byte(next == 's' ? ' ' : (char)next);
+        p += 2;
+      }
+    } else if (b == '%') {
+      const uint8_t* start = p++;
+      if (*p == '%') {
+        going = x.append_byte('%');
+        ++p;
+        continue;
+      }
+      Directive d = {0, false, 0};
+      if (*p == '+' || *p == '-') d.sign_flag = (char)*p++;
+      if (*p == '0') {
+        d.zero_pad = true;
+        ++p;
+      }
+      if (is_digit(*p)) d.width = (uint16_t)(*p++ - '0');
+      uint8_t conversion = *p;
+      if (conversion == '\0') break;  // an incomplete directive is dropped
+      char field[FIELD_SIZE];
+      char wide[2 * FIELD_SIZE];
+      switch (conversion) {
+        case 'd':
+          going = x.append(field, format_decimal(field, d, value));
+          break;
+        case 'D':
+          format_decimal(field, d, value);
+          going = x.append(wide, (uint16_t)(to_full_width(wide, field) - wide));
+          break;
+        case 'a':
+        case 'A':
+        case 'z':
+        case 'Z': {
+          uint8_t base = (conversion == 'a' || conversion == 'z') ? 96 : 64;
+          uint8_t code = (uint8_t)(value + base);
+          uint16_t n = format_letter(field, d, code);
+          // A letter code of 0 ends the text where it stands, as it would
+          // in a C string.
+          if (code == 0) {
+            n = 0;
+            while (field[n] != '\0') ++n;
+            going = false;
+          }
+          if (conversion == 'a' || conversion == 'A') {
+            if (!x.append(field, n)) going = false;
+          } else {
+            field[n] = '\0';
+            if (!x.append(wide, (uint16_t)(to_full_width(wide, field) - wide)))
+              going = false;
+          }
+          break;
+        }
+        default:
+          // Not a conversion: the directive's own text stands. A lead byte
+          // in the conversion place is left for the pair rule, so that its
+          // second byte is never read as a byte of its own.
+          if (is_lead_byte(conversion)) {
+            going = x.append((const char*)start, (uint16_t)(p - start));
+            continue;
+          }
+          going = x.append((const char*)start, (uint16_t)(p + 1 - start));
+          break;
+      }
+      ++p;
+    } else {
+      going = x.append_byte((char)b);
+      ++p;
+    }
+  }
+  x.text[x.length] = '\0';
+  return copy_text(x.text);
+}
