@@ -1,0 +1,155 @@
+// The title scanner over small batch files: the pages it builds, the batch
+// position of every entry, and what option lines change.
+#include "menu/scanner.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "menu/model.h"
+#include "run/program.h"
+#include "run/settings.h"
+#include "shell/batch.h"
+#include "tests/exit_trap.h"
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(PICK_SOURCE_DIR) + "/tests/fixtures/" + name; }
+
+// The ring as text: "title[entry@position,...](rows)|...".
+std::string ring() {
+  std::string out;
+  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next) {
+    if (!out.empty()) out += "|";
+    out += std::string(p->title) + "[";
+    int16_t n = 0;
+    for (MenuEntry* e = p->entries.next; e != nullptr; e = e->next, ++n) {
+      if (n > 0) out += ",";
+      out += std::string(e->title) + "@" + std::to_string(e->batch_position);
+    }
+    out += "](" + std::to_string(p->rows_used) + ")";
+    EXPECT_EQ(n, p->entry_count);
+  }
+  return out;
+}
+
+class ScannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { boot(""); }
+  void boot(const std::string& path) {
+    sim::Machine machine;
+    machine.environment_from_process = false;
+    machine.batch_name = path;
+    sim::boot(machine);
+    init_settings();
+    derive_program_names("C:\\PICK.EXE");
+    init_page_ring(&page_ring);
+  }
+  // Scans text written as a batch file; returns the found flag.
+  int16_t scan_text(const std::string& text) {
+    char path[] = "/tmp/pick-scan-XXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+    close(fd);
+    boot(path);
+    char* name = open_batch_context();
+    int16_t found = scan_batch_file(name);
+    unlink(path);
+    return found;
+  }
+};
+
+TEST_F(ScannerTest, WorkedExample) {
+  boot(fixture("worked.bat"));
+  EXPECT_EQ(scan_batch_file(open_batch_context()), 1);
+  EXPECT_EQ(ring(), "Tools[Editor@67,Calculator@99](1)|Games[Puzzle@138](1)");
+  EXPECT_EQ(settings.columns, 2);
+  EXPECT_EQ(sim::batch_position(), 0u);  // nothing written without -o
+}
+
+TEST_F(ScannerTest, JumpToEndWritesTheFileSize) {
+  std::string text = "REM A\r\n:PICK=-o\r\nREM B";  // last line without a line feed
+  EXPECT_EQ(scan_text(text), 1);
+  EXPECT_EQ(ring(), "[A@7,B@" + std::to_string(text.size()) + "](2)");
+  EXPECT_EQ(sim::batch_position(), text.size());
+}
+
+TEST_F(ScannerTest, PagesAndLines) {
+  struct Case {
+    std::string text;
+    std::string ring;
+  } cases[] = {
+      // Automatic breaks with capacity 2.
+      {":PICK=-r 2\nREM A\nREM B\nREM C\nREM D\nREM E\n",
+       "[A@17,B@23](2)|[C@29,D@35](2)|[E@41](1)"},
+      // Markers count case, need their blank, and leading blanks are skipped.
+      {"rem a\nREM\nREM\tb\n \t REM  c \nREM \n", "[ c @27,@32](2)"},
+      // Page titles before the first entry: the last one names the page; a
+      // trailing page title makes an empty page that is dropped.
+      {":PICK=-P ::\n::One\n::Two\nREM a\n::Three\n", "Two[a@30](1)"},
+      // A control byte ends a title; a tab becomes a blank.
+      {"REM a\tb\x1b[7mc\n", "[a b@15](1)"},
+      // Option lines: any case of the key, blanks around it; others ignored.
+      {": pick = -r 1\nREM a\nREM b\n:PICKX=-r 5\n:PICK -r 5\nREM c\n",
+       "[a@20](1)|[b@26](1)|[c@55](1)"},
+      // Lowering the capacity closes the page at the next entry with all it holds.
+      {"REM a\nREM b\nREM c\n:PICK=-r 1\nREM d\n", "[a@6,b@12,c@18](3)|[d@35](1)"},
+      // A page exactly full at the end is not followed by an empty page.
+      {":PICK=-r 2\nREM a\nREM b\n", "[a@17,b@23](2)"},
+      // Carriage returns count in the positions; Ctrl-Z ends the file.
+      {"REM a\r\r\nREM b\r\n\x1aREM c\r\n", "[a@8,b@15](2)"},
+  };
+  for (auto& c : cases) {
+    scan_text(c.text);
+    EXPECT_EQ(ring(), c.ring) << c.text;
+  }
+}
+
+TEST_F(ScannerTest, PageBreakBeforeAPageTitle) {
+  scan_text(":PICK=-r 2 -P ::\nREM A\nREM B\nREM C\n::X\nREM D\n");
+  EXPECT_EQ(ring(), "[A@23,B@29](2)|[C@35](1)|X[D@45](1)");
+}
+
+TEST_F(ScannerTest, DPresetPageMarkerIsTestedFirst) {
+  scan_text(":PICK=-D\n\x81\x9c\x81\x9cTools\n\x81\x9c" "Editor\n");
+  EXPECT_EQ(ring(), "Tools[Editor@28](1)");
+}
+
+TEST_F(ScannerTest, EmptyTitleMarkerTakesEveryLine) {
+  scan_text(":PICK=-T ''\n\n:PICK=-r 1\nx\n");
+  EXPECT_EQ(ring(), "[@13,:PICK=-r 1@24,x@26](3)");  // the later option line is an entry
+}
+
+TEST_F(ScannerTest, TitleWidthCutsWholePairs) {
+  scan_text(":PICK=-l 4 -m 3 -P ::\n::ABCDE\nREM AAA\x81\x9c\n");
+  EXPECT_EQ(ring(), "ABC[AAA@40](1)");
+  EXPECT_EQ(page_ring.next->line_width, 3);
+  EXPECT_EQ(page_ring.next->entries.next->width, 3);
+}
+
+TEST_F(ScannerTest, LongLinesArriveInPieces) {
+  std::string line = "REM " + std::string(300, 'x') + "\n";
+  scan_text(line + "REM y\n");
+  // The first 255 bytes make an entry whose position lies inside the line;
+  // the rest is an ordinary line.
+  EXPECT_EQ(ring(), "[" + std::string(251, 'x') + "@255,y@" + std::to_string(line.size() + 6) + "](2)");
+}
+
+TEST_F(ScannerTest, NoTitles) {
+  EXPECT_EQ(scan_text(":PICK=-P ::\n::Only a page title\nECHO\n"), 0);
+  EXPECT_EQ(ring(), "");
+}
+
+TEST_F(ScannerTest, ErrorsEndTheRun) {
+  boot("/nonexistent/X.BAT");
+  char* name = open_batch_context();
+  EXPECT_EQ(exit_trap::run([&] { scan_batch_file(name); }), 253);
+  EXPECT_EQ(sim::stderr_bytes(), "pick: cant't open /nonexistent/X.BAT\r\n");
+
+  EXPECT_EQ(exit_trap::run([&] { scan_text("REM a\n:PICK=-q\n"); }), 1);
+  EXPECT_EQ(sim::stderr_bytes(), "pick: batch file option error ( -\b -q )\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Finds the command interpreter's batch block by its parent chain, its
+// signature and the block's owner, and writes the batch position there.
+#include "shell/batch.h"
+
+#include "platform/platform.h"
+#include "run/format.h"
+#include "run/limits.h"
+#include "run/program.h"
+
+FarAddress batch_context;
+
+namespace {
+
+// The interpreter's layout per DOS major version.
+struct Layout {
+  const uint8_t* signature;
+  uint16_t signature_length;
+  uint16_t variable_distance;  // signature start to the word naming the variable
+  uint16_t position_offset;    // in the batch block
+  uint16_t name_offset;
+};
+
+const uint8_t DOS3_SIGNATURE[] = {0xB4, 0x0D, 0xCD, 0x21};
+const uint8_t DOS5_SIGNATURE[] = {0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21};
+const Layout DOS3_LAYOUT = {DOS3_SIGNATURE, 4, 7, 1, 25};
+const Layout DOS5_LAYOUT = {DOS5_SIGNATURE, 7, 18, 8, 32};
+
+const Layout& layout_for(uint8_t major) { return major < 4 ? DOS3_LAYOUT : DOS5_LAYOUT; }
+
+enum : uint16_t { PSP_PARENT = 0x16, MCB_OWNER = 1, MCB_SIZE = 3 };
+enum { MAX_PARENT_STEPS = 10 };
+
+[[noreturn]] void refuse(const char* text, uint8_t code) {
+  print_to(STDERR_HANDLE, text, program_name);
+  exit_program(code);
+}
+
+}  // namespace
+
+uint16_t peek_word(uint16_t segment, uint16_t offset) {
+  return (uint16_t)(peek_byte(segment, offset) |
+                    peek_byte(segment, (uint16_t)(offset + 1)) << 8);
+}
+
+uint16_t find_root_interpreter(uint16_t start) {
+  uint16_t p = start;
+  for (int16_t steps = 0;;) {
+    uint16_t parent = peek_word(p, PSP_PARENT);
+    if (parent == p) return p;
+    if (++steps > MAX_PARENT_STEPS) return 0;
+    p = parent;
+  }
+}
+
+FarAddress find_signature(FarAddress start, uint32_t count, const uint8_t* pattern,
+                          uint16_t length) {
+  uint16_t offset = start.offset;
+  while (count != 0) {
+    --count;
+    uint16_t i = 0;
+    while (i < length && peek_byte(start.segment, (uint16_t)(offset + i)) == pattern[i]) ++i;
+    if (i == length) return FarAddress{start.segment, offset};
+    ++offset;
+  }
+  return FarAddress{0, 0};
+}
+
+int16_t locate_batch_block(uint16_t* segment) {
+  const Layout& layout = layout_for(dos_major_version());
+  uint16_t p = find_root_interpreter(own_psp_segment());
+  if (p == 0) return BLOCK_NO_INTERPRETER;
+  uint32_t size = (uint32_t)peek_word((uint16_t)(p - 1), MCB_SIZE) * 16;
+  FarAddress m = find_signature(FarAddress{p, 0}, size, layout.signature,
+                                layout.signature_length);
+  if (m.segment == 0 && m.offset == 0) return BLOCK_WRONG_LAYOUT;
+  uint16_t variable = peek_word(p, (uint16_t)(m.offset + layout.variable_distance));
+  uint16_t block = peek_word(p, variable);
+  if (block == 0) return BLOCK_NO_BATCH;
+  uint8_t type = peek_byte((uint16_t)(block - 1), 0);
+  if (type != 'M' && type != 'Z') return BLOCK_WRONG_LAYOUT;
+  if (peek_word((uint16_t)(block - 1), MCB_OWNER) != p) return BLOCK_WRONG_LAYOUT;
+  *segment = block;
+  return BLOCK_FOUND;
+}
+
+char* open_batch_context() {
+  uint8_t major = dos_major_version();
+  if (major != 3 && major != 5) refuse("%s: require MS-DOS version 3.xx or 5.x ", 10);
+  uint16_t block = 0;
+  switch (locate_batch_block(&block)) {
+    case BLOCK_NO_INTERPRETER: refuse("%s: can't found COMMAND.COM\n", 13);
+    case BLOCK_NO_BATCH:
+      refuse("%s: \x83\x6f\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc"
+             "\x92\x86\x82\xc5\x8e\x67\x97\x70\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\n",
+             12);
+    case BLOCK_WRONG_LAYOUT:
+      refuse("%s: COMMAND.COM \x82\xcc\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x82\xaa"
+             "\x88\xe1\x82\xa2\x82\xdc\x82\xb7\n",
+             11);
+    default: break;
+  }
+  const Layout& layout = layout_for(major);
+  batch_context = FarAddress{block, layout.position_offset};
+  // The name is read up to its NUL, but never further than a DOS path can
+  // reach, so a block without a NUL cannot make the read run on.
+  char name[BATCH_NAME_LIMIT + 1];
+  uint16_t n = 0;
+  for (; n < BATCH_NAME_LIMIT; ++n) {
+    name[n] = (char)peek_byte(block, (uint16_t)(layout.name_offset + n));
+    if (name[n] == '\0') break;
+  }
+  name[n] = '\0';
+  return copy_text(name);
+}
+
+void set_batch_position(BatchPosition position) {
+  poke_dword(batch_context.segment, batch_context.offset, position);
+}

@@ -1,0 +1,119 @@
+// The batch block search over simulated memory images, and the position
+// write.
+#include "shell/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/program.h"
+#include "run/settings.h"
+#include "tests/exit_trap.h"
+
+namespace {
+
+void boot(int dos, sim::Fault fault = sim::Fault::none) {
+  sim::Machine machine;
+  machine.environment_from_process = false;
+  machine.dos_version = dos;
+  machine.fault = fault;
+  machine.batch_name = "C:\\MENU.BAT";
+  sim::boot(machine);
+  init_settings();
+  derive_program_names("C:\\PICK.EXE");
+}
+
+TEST(BatchContextTest, RefusalsAndTheirMessages) {
+  const std::string wrong_layout =
+      "pick: COMMAND.COM \x82\xcc\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x82\xaa\x88\xe1\x82\xa2\x82\xdc\x82\xb7\r\n";
+  struct Case {
+    int dos;
+    sim::Fault fault;
+    int code;
+    std::string message;
+  } cases[] = {
+      {4, sim::Fault::none, 10, "pick: require MS-DOS version 3.xx or 5.x "},
+      {6, sim::Fault::none, 10, "pick: require MS-DOS version 3.xx or 5.x "},
+      {5, sim::Fault::no_interpreter, 13, "pick: can't found COMMAND.COM\r\n"},
+      {3, sim::Fault::no_interpreter, 13, "pick: can't found COMMAND.COM\r\n"},
+      {5, sim::Fault::no_signature, 11, wrong_layout},
+      {3, sim::Fault::no_signature, 11, wrong_layout},
+      {5, sim::Fault::foreign_owner, 11, wrong_layout},
+      {5, sim::Fault::no_batch, 12,
+       "pick: \x83\x6f\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x92\x86\x82\xc5"
+       "\x8e\x67\x97\x70\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\r\n"},
+  };
+  for (auto& c : cases) {
+    boot(c.dos, c.fault);
+    settings.messages_on = 0;  // these messages are always shown
+    EXPECT_EQ(exit_trap::run([] { open_batch_context(); }), c.code) << c.dos;
+    EXPECT_EQ(sim::stderr_bytes(), c.message) << c.dos;
+  }
+}
+
+TEST(BatchContextTest, FindsTheNameAndWritesThePosition) {
+  struct Case {
+    int dos;
+    sim::Fault fault;
+    uint32_t position_offset;
+  } cases[] = {
+      {3, sim::Fault::none, 1}, {5, sim::Fault::none, 8}, {5, sim::Fault::z_block, 8}};
+  for (auto& c : cases) {
+    boot(c.dos, c.fault);
+    char* name = nullptr;
+    EXPECT_EQ(exit_trap::run([&] { name = open_batch_context(); }), -1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "C:\\MENU.BAT");
+    std::vector<uint8_t> before = sim::memory();
+    set_batch_position(0x123);
+    const std::vector<uint8_t>& after = sim::memory();
+    uint32_t at = sim::batch_block_address() + c.position_offset;
+    EXPECT_EQ(after[at], 0x23);
+    EXPECT_EQ(after[at + 1], 0x01);
+    EXPECT_EQ(after[at + 2], 0x00);
+    EXPECT_EQ(after[at + 3], 0x00);
+    // Nothing else in the image changed.
+    for (uint32_t i = 0; i < before.size(); ++i)
+      if (i < at || i >= at + 4) ASSERT_EQ(before[i], after[i]) << i;
+  }
+}
+
+TEST(BatchContextTest, SignatureSearchTakesTheLowestOffset) {
+  boot(5);
+  std::vector<uint8_t>& m = sim::memory();
+  const uint8_t pattern[] = {0xB4, 0x0D, 0xCD, 0x21};
+  uint32_t base = 0x7000 * 16;
+  for (uint32_t i = 0; i < 0x100; ++i) m[base + i] = 0;
+  for (uint32_t at : {0x40u, 0x20u + 0x60u})
+    for (int i = 0; i < 4; ++i) m[base + at + i] = pattern[i];
+  FarAddress found = find_signature(FarAddress{0x7000, 0}, 0x100, pattern, 4);
+  EXPECT_EQ(found.segment, 0x7000);
+  EXPECT_EQ(found.offset, 0x40);
+  // Too few start positions: not found.
+  found = find_signature(FarAddress{0x7000, 0}, 0x40, pattern, 4);
+  EXPECT_EQ(found.segment, 0);
+  EXPECT_EQ(found.offset, 0);
+  // A match may use bytes after the last start position.
+  found = find_signature(FarAddress{0x7000, 0x40}, 1, pattern, 4);
+  EXPECT_EQ(found.offset, 0x40);
+}
+
+TEST(BatchContextTest, ParentChainIsFollowedTenSteps) {
+  boot(5);
+  std::vector<uint8_t>& m = sim::memory();
+  // PSPs at segments 0x6000, 0x6001, ... each naming the next as parent.
+  auto set_parent = [&](uint16_t psp, uint16_t parent) {
+    m[psp * 16u + 0x16] = (uint8_t)parent;
+    m[psp * 16u + 0x17] = (uint8_t)(parent >> 8);
+  };
+  for (uint16_t i = 0; i < 10; ++i) set_parent((uint16_t)(0x6000 + i), (uint16_t)(0x6001 + i));
+  set_parent(0x600A, 0x600A);
+  EXPECT_EQ(find_root_interpreter(0x6000), 0x600A);  // ten steps: found
+  set_parent(0x600A, 0x600B);
+  set_parent(0x600B, 0x600B);
+  EXPECT_EQ(find_root_interpreter(0x6000), 0);  // eleven: given up
+  set_parent(0x6001, 0x6000);
+  EXPECT_EQ(find_root_interpreter(0x6000), 0);  // a loop of two
+}
+
+}  // namespace
