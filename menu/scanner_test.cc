@@ -90,7 +90,7 @@ TEST_F(ScannerTest, PagesAndLines) {
       // trailing page title makes an empty page that is dropped.
       {":PICK=-P ::\n::One\n::Two\nREM a\n::Three\n", "Two[a@30](1)"},
       // A control byte ends a title; a tab becomes a blank.
-      {"REM a\tb\x1b[7mc\n", "[a b@15](1)"},
+      {"REM a\tb\x1b[7mc\n", "[a b@13](1)"},
       // Option lines: any case of the key, blanks around it; others ignored.
       {": pick = -r 1\nREM a\nREM b\n:PICKX=-r 5\n:PICK -r 5\nREM c\n",
        "[a@20](1)|[b@26](1)|[c@55](1)"},

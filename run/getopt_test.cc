@@ -49,9 +49,9 @@ TEST(GetoptTest, TracesWordLists) {
       {{"-", "x"}, "END(1)"},             // "-" is the first name
       {{"--", "-Q"}, "END(2)"},           // "--" is consumed
       {{"--anything", "-Q"}, "END(2)"},
-      {{"-p"}, "ERR(2)"},                 // missing argument: index at the count
-      {{"-Qy"}, "OPT(Q)ERR(1)"},          // the word that holds the bad letter
-      {{"-:"}, "ERR(1)"},
+      {{"-p"}, "ERR(2)END(2)"},                 // missing argument: index at the count
+      {{"-Qy"}, "OPT(Q)ERR(1)END(1)"},          // the word that holds the bad letter
+      {{"-:"}, "ERR(1)END(1)"},
       {{"-QG", "-x", "7", "rest"}, "OPT(Q)OPT(G)OPT(x,7)END(4)"},
   };
   for (auto& c : cases) {
