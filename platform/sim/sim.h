@@ -4,6 +4,7 @@
 // calls). This is host C++; only platform/sim and the tests include it.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <map>
@@ -30,11 +31,12 @@ struct Machine {
   bool stdin_device = true;  // when not from the process: a device (console) or redirected
   std::string stdin_bytes;   // when not a device: the redirected input
   bool console_reopen_fails = false;
+  bool tell_fails = false;   // tell_text_file answers -1 (the run-time's ftell error)
 
   // Standard output and error: the process's own fds (pick-sim) or captured.
   bool capture_streams = true;
 
-  // Environment: the process's own (getenv), or only these when not empty.
+  // Environment: the process's own (getenv), or only the variables below.
   bool environment_from_process = true;
   std::map<std::string, std::string> environment;
 
@@ -50,6 +52,19 @@ struct InterruptCall {
   uint16_t ax, bx, cx, dx;
 };
 
+// One poke_dword of the program, in order.
+struct MemoryWrite {
+  uint16_t segment, offset;
+  uint32_t value;
+};
+
+// One write of the Ctrl-Break check state, with how many console bytes had
+// been written by then (so the order of the exit handlers shows).
+struct BreakWrite {
+  uint8_t state;
+  size_t console_length;
+};
+
 // Builds the memory image and resets every record for a new run.
 void boot(const Machine& machine);
 
@@ -62,6 +77,10 @@ uint32_t batch_position();          // the four bytes in the batch block now
 uint8_t break_state();              // the Ctrl-Break check state now
 std::vector<uint8_t>& memory();     // the whole 1 MiB image
 uint32_t batch_block_address();     // linear address of the batch block
+const std::vector<MemoryWrite>& memory_writes();
+const std::vector<BreakWrite>& break_writes();
+bool interrupt_signal_ignored();    // ignore_interrupt_signal was called
+long file_reads();                  // host read calls made for text streams
 
 // Called by platform_exit with the exit code before the process ends (or
 // instead of ending it, when the hook does not return: a test may longjmp).
@@ -71,5 +90,8 @@ extern void (*exit_hook)(uint8_t code);
 // Status 125 with "pick-sim: keys ran out" (through exit_hook's path) when the
 // program waits for a key that no script will deliver any more.
 constexpr uint8_t KEYS_RAN_OUT = 125;
+// Calls in a row of an interrupt whose answers are used up, with no key
+// delivered meanwhile, after which the program is taken to wait for ever.
+constexpr long USED_UP_CALL_LIMIT = 100000;
 
 }  // namespace sim

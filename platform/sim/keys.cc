@@ -1,0 +1,56 @@
+// The simulated console and key sources: console bytes are recorded, keys
+// come from the machine's script, software interrupts answer from their
+// lists, and a program that waits for a key no script will deliver is
+// stopped rather than left to spin.
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
+#include "platform/sim/state.h"
+
+using sim::detail::state;
+
+namespace sim {
+namespace detail {
+
+void keys_ran_out() {
+  static const char message[] = "pick-sim: keys ran out\n";
+  ssize_t ignored = write(2, message, sizeof message - 1);
+  (void)ignored;
+  end_process(KEYS_RAN_OUT);
+}
+
+}  // namespace detail
+}  // namespace sim
+
+void console_put(uint8_t byte) { state().console += (char)byte; }
+
+// A scripted key is always waiting; the poll after the last one ends the run.
+int16_t console_poll() {
+  sim::detail::State& s = state();
+  if (s.next_key >= s.machine.keys.size()) sim::detail::keys_ran_out();
+  s.used_up_calls = 0;
+  return s.machine.keys[s.next_key++];
+}
+
+uint8_t read_break_check() { return state().break_state; }
+
+void write_break_check(uint8_t state_now) {
+  sim::detail::State& s = state();
+  s.break_state = state_now;
+  s.break_writes.push_back({state_now, s.console.size()});
+}
+
+uint16_t call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+  sim::detail::State& s = state();
+  s.calls.push_back({number, ax, bx, cx, dx});
+  auto it = s.machine.interrupts.find(number);
+  if (it == s.machine.interrupts.end()) return dx;  // no handler: DX as it was
+  size_t& next = s.next_answer[number];
+  if (next < it->second.size()) {
+    s.used_up_calls = 0;
+    return it->second[next++];
+  }
+  if (++s.used_up_calls >= sim::USED_UP_CALL_LIMIT) sim::detail::keys_ran_out();
+  return 0xFFFF;
+}

@@ -1,0 +1,198 @@
+// The simulated machine's memory: a 1 MiB image addressed as segment:offset,
+// laid out at boot the way a resident COMMAND.COM of DOS 3 or DOS 5 leaves
+// it while a batch file runs, with the faults pick-sim can ask for.
+#include <string.h>
+
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
+#include "platform/sim/state.h"
+
+namespace sim {
+
+void (*exit_hook)(uint8_t code) = nullptr;
+
+namespace detail {
+
+State& state() {
+  static State* s = new State;  // never destroyed: platform_exit may run late
+  return *s;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::state;
+
+// Where the structures lie. The arena runs: the interpreter's block, the
+// batch block, a program in between (the one that started pick), pick.
+enum : uint16_t {
+  INTERPRETER_PSP = 0x0800,
+  INTERPRETER_PARAGRAPHS = 0x0100,  // 4 KiB resident block
+  SIGNATURE_OFFSET = 0x0C31,        // somewhere inside the resident code
+  VARIABLE_OFFSET = 0x0462,         // the batch segment variable
+  BATCH_SEGMENT = 0x0901,           // its MCB at 0x0900
+  BATCH_PARAGRAPHS = 0x0020,        // 512 bytes: room for a 255-byte name
+  MIDDLE_PSP = 0x0922,              // MCB at 0x0921
+  MIDDLE_PARAGRAPHS = 0x0010,
+  PROGRAM_PSP = 0x0933,             // MCB at 0x0932
+  PSP_PARENT = 0x16,
+  PSP_TAIL = 0x80,
+  TAIL_LIMIT = 127,
+};
+
+uint32_t linear(uint16_t segment, uint16_t offset) {
+  return ((uint32_t)segment * 16 + offset) & (detail::MEMORY_SIZE - 1);
+}
+
+void put_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+  state().memory[linear(segment, offset)] = value;
+}
+
+void put_word(uint16_t segment, uint16_t offset, uint16_t value) {
+  put_byte(segment, offset, (uint8_t)value);
+  put_byte(segment, (uint16_t)(offset + 1), (uint8_t)(value >> 8));
+}
+
+void put_dword(uint16_t segment, uint16_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    put_byte(segment, (uint16_t)(offset + i), (uint8_t)(value >> (8 * i)));
+}
+
+void put_bytes(uint16_t segment, uint16_t offset, const void* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    put_byte(segment, (uint16_t)(offset + i), ((const uint8_t*)bytes)[i]);
+}
+
+// The memory control block in the paragraph before segment.
+void put_mcb(uint16_t segment, char type, uint16_t owner, uint16_t paragraphs) {
+  put_byte((uint16_t)(segment - 1), 0, (uint8_t)type);
+  put_word((uint16_t)(segment - 1), 1, owner);
+  put_word((uint16_t)(segment - 1), 3, paragraphs);
+}
+
+// A minimal PSP: INT 20h at offset 0, the parent, an empty command tail.
+void put_psp(uint16_t segment, uint16_t parent) {
+  put_byte(segment, 0, 0xCD);
+  put_byte(segment, 1, 0x20);
+  put_word(segment, PSP_PARENT, parent);
+  put_byte(segment, PSP_TAIL, 0);
+  put_byte(segment, PSP_TAIL + 1, '\r');
+}
+
+struct Layout {
+  const uint8_t* code;       // the signature and what follows up to the word
+  uint16_t word_distance;    // from the signature's first byte
+  uint16_t position_offset;  // in the batch block
+  uint16_t name_offset;
+};
+
+// Signature, filler, then "mov es, cs:[variable]": the word the core reads.
+const uint8_t DOS3_CODE[] = {0xB4, 0x0D, 0xCD, 0x21, 0x2E, 0x8E, 0x06};
+const uint8_t DOS5_CODE[] = {0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21, 0x72, 0x08,
+                             0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x2E, 0x8E, 0x06};
+
+Layout layout_for(int dos_version) {
+  if (dos_version == 3) return {DOS3_CODE, 7, 1, 25};
+  return {DOS5_CODE, 18, 8, 32};  // 4, 6 and the rest look like DOS 5
+}
+
+void lay_out(const Machine& m) {
+  const Layout layout = layout_for(m.dos_version);
+
+  // The interpreter: its own parent, its block's size in its MCB.
+  put_mcb(INTERPRETER_PSP, 'M', INTERPRETER_PSP, INTERPRETER_PARAGRAPHS);
+  put_psp(INTERPRETER_PSP, INTERPRETER_PSP);
+  if (m.fault != Fault::no_signature)
+    put_bytes(INTERPRETER_PSP, SIGNATURE_OFFSET, layout.code, layout.word_distance);
+  put_word(INTERPRETER_PSP, (uint16_t)(SIGNATURE_OFFSET + layout.word_distance),
+           VARIABLE_OFFSET);
+  put_word(INTERPRETER_PSP, VARIABLE_OFFSET,
+           m.fault == Fault::no_batch ? 0 : BATCH_SEGMENT);
+
+  // The batch block: owned by the interpreter, holding position and name.
+  put_mcb(BATCH_SEGMENT, m.fault == Fault::z_block ? 'Z' : 'M',
+          m.fault == Fault::foreign_owner ? MIDDLE_PSP : INTERPRETER_PSP,
+          BATCH_PARAGRAPHS);
+  put_dword(BATCH_SEGMENT, layout.position_offset, m.batch_position);
+  size_t room = BATCH_PARAGRAPHS * 16 - layout.name_offset - 1;
+  size_t n = m.batch_name.size() < room ? m.batch_name.size() : room;
+  put_bytes(BATCH_SEGMENT, layout.name_offset, m.batch_name.data(), n);
+  put_byte(BATCH_SEGMENT, (uint16_t)(layout.name_offset + n), 0);
+
+  // The program that started pick, then pick. Without an interpreter the
+  // two name each other, so the chain never ends in a self-parent.
+  put_mcb(MIDDLE_PSP, 'M', MIDDLE_PSP, MIDDLE_PARAGRAPHS);
+  put_psp(MIDDLE_PSP, m.fault == Fault::no_interpreter ? PROGRAM_PSP : INTERPRETER_PSP);
+  put_mcb(PROGRAM_PSP, 'Z', PROGRAM_PSP, (uint16_t)(0xA000 - PROGRAM_PSP));
+  put_psp(PROGRAM_PSP, MIDDLE_PSP);
+
+  // The command tail as DOS stores it: length, bytes, carriage return.
+  size_t tail = m.tail.size() < TAIL_LIMIT ? m.tail.size() : TAIL_LIMIT;
+  put_byte(PROGRAM_PSP, PSP_TAIL, (uint8_t)tail);
+  put_bytes(PROGRAM_PSP, PSP_TAIL + 1, m.tail.data(), tail);
+  put_byte(PROGRAM_PSP, (uint16_t)(PSP_TAIL + 1 + tail), '\r');
+
+  state().own_psp = PROGRAM_PSP;
+  state().batch_segment = BATCH_SEGMENT;
+  state().position_offset = layout.position_offset;
+}
+
+}  // namespace
+
+void boot(const Machine& machine) {
+  detail::State& s = state();
+  s.machine = machine;
+  s.memory.assign(detail::MEMORY_SIZE, 0);
+  s.console.clear();
+  s.out.clear();
+  s.err.clear();
+  s.calls.clear();
+  s.writes.clear();
+  s.break_writes.clear();
+  s.break_state = machine.break_state;
+  s.signal_ignored = false;
+  s.stdin_reopened = false;
+  s.heap_used = 0;
+  s.file_reads = 0;
+  s.next_key = 0;
+  s.next_answer.assign(256, 0);
+  s.used_up_calls = 0;
+  lay_out(machine);
+}
+
+const std::string& console_bytes() { return state().console; }
+const std::string& stdout_bytes() { return state().out; }
+const std::string& stderr_bytes() { return state().err; }
+const std::vector<InterruptCall>& interrupt_calls() { return state().calls; }
+const std::vector<MemoryWrite>& memory_writes() { return state().writes; }
+const std::vector<BreakWrite>& break_writes() { return state().break_writes; }
+uint8_t break_state() { return state().break_state; }
+bool interrupt_signal_ignored() { return state().signal_ignored; }
+long file_reads() { return state().file_reads; }
+std::vector<uint8_t>& memory() { return state().memory; }
+
+uint32_t batch_block_address() { return linear(state().batch_segment, 0); }
+
+uint32_t batch_position() {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 |
+            peek_byte(state().batch_segment, (uint16_t)(state().position_offset + i));
+  return value;
+}
+
+}  // namespace sim
+
+uint8_t dos_major_version() { return (uint8_t)sim::detail::state().machine.dos_version; }
+
+uint16_t own_psp_segment() { return sim::detail::state().own_psp; }
+
+uint8_t peek_byte(uint16_t segment, uint16_t offset) {
+  return sim::detail::state().memory[sim::linear(segment, offset)];
+}
+
+void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {
+  sim::put_dword(segment, offset, value);
+  sim::detail::state().writes.push_back({segment, offset, value});
+}

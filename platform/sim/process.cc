@@ -1,0 +1,108 @@
+// The simulated process: argument 0, the command tail from the PSP image,
+// the environment, the heap with its limit, the standard streams as DOS
+// text streams, standard input as a device or redirected, and the exit.
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
+#include "platform/sim/state.h"
+
+using sim::detail::state;
+
+namespace sim {
+namespace detail {
+
+void end_process(uint8_t code) {
+  if (exit_hook != nullptr) exit_hook(code);
+  fflush(nullptr);
+  _exit(code);
+}
+
+}  // namespace detail
+}  // namespace sim
+
+namespace {
+
+void write_fully(int fd, const char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, bytes, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed pipe loses the rest, as a DOS stream would
+    }
+    bytes += done;
+    n -= (size_t)done;
+  }
+}
+
+}  // namespace
+
+const char* program_path() { return state().machine.program.c_str(); }
+
+uint16_t read_command_tail(char tail[128]) {
+  uint16_t psp = state().own_psp;
+  uint16_t n = peek_byte(psp, 0x80);
+  if (n > 127) n = 127;
+  for (uint16_t i = 0; i < n; ++i) tail[i] = (char)peek_byte(psp, (uint16_t)(0x81 + i));
+  tail[n] = '\0';
+  return n;
+}
+
+const char* find_environment(const char* name) {
+  const sim::Machine& m = state().machine;
+  if (m.environment_from_process) return getenv(name);
+  auto it = m.environment.find(name);
+  return it == m.environment.end() ? nullptr : it->second.c_str();
+}
+
+void* platform_alloc(uint16_t size) {
+  sim::detail::State& s = state();
+  if (s.machine.heap_limit >= 0 && s.heap_used + size > s.machine.heap_limit) return nullptr;
+  s.heap_used += size;
+  return malloc(size == 0 ? 1 : size);
+}
+
+// Freed bytes are not given back to the limit: it bounds what was handed out.
+void platform_free(void* block) { free(block); }
+
+void ignore_interrupt_signal() {
+  signal(SIGINT, SIG_IGN);
+  state().signal_ignored = true;
+}
+
+void platform_exit(uint8_t code) { sim::detail::end_process(code); }
+
+void write_stream(uint8_t handle, const char* bytes, uint16_t length) {
+  std::string text;
+  text.reserve(length + length / 8);
+  for (uint16_t i = 0; i < length; ++i) {
+    if (bytes[i] == '\n') text += '\r';
+    text += bytes[i];
+  }
+  sim::detail::State& s = state();
+  if (s.machine.capture_streams) {
+    (handle == STDERR_HANDLE ? s.err : s.out) += text;
+  } else {
+    write_fully(handle == STDERR_HANDLE ? 2 : 1, text.data(), text.size());
+  }
+}
+
+bool stdin_is_device() {
+  const sim::detail::State& s = state();
+  if (s.stdin_reopened) return true;
+  if (s.machine.stdin_from_process) return isatty(0) == 1;
+  return s.machine.stdin_device;
+}
+
+// The keys come from the script whatever standard input was, so reopening
+// only changes what standard input is taken to be.
+bool reopen_stdin_on_console() {
+  sim::detail::State& s = state();
+  if (s.machine.console_reopen_fails) return false;
+  s.stdin_reopened = true;
+  return true;
+}

@@ -1,0 +1,52 @@
+// The simulated machine's state, shared by the files of platform/sim and
+// nobody else: the machine a run was booted with, the memory image, the
+// records of what the program did, and the cursors into the key script.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim.h"
+
+namespace sim {
+namespace detail {
+
+enum : uint32_t { MEMORY_SIZE = 0x100000 };  // 1 MiB, addresses wrap inside it
+
+struct State {
+  Machine machine;
+  std::vector<uint8_t> memory = std::vector<uint8_t>(MEMORY_SIZE);
+  uint16_t own_psp = 0;          // the program's PSP segment
+  uint16_t batch_segment = 0;    // the batch block, whatever the fault
+  uint16_t position_offset = 0;  // of the batch position inside the block
+
+  std::string console;
+  std::string out, err;  // captured standard output and error
+  std::vector<InterruptCall> calls;
+  std::vector<MemoryWrite> writes;
+  std::vector<BreakWrite> break_writes;
+  uint8_t break_state = 1;
+  bool signal_ignored = false;
+  bool stdin_reopened = false;
+  long long heap_used = 0;
+  long file_reads = 0;
+
+  size_t next_key = 0;                      // index into machine.keys
+  std::vector<size_t> next_answer;          // per interrupt number
+  long used_up_calls = 0;                   // in a row, no key delivered since
+};
+
+State& state();
+
+// Ends the run as pick-sim's own doing: "pick-sim: keys ran out" on the real
+// standard error, exit_hook, status 125.
+[[noreturn]] void keys_ran_out();
+
+// Runs exit_hook, flushes the host's streams and ends the process.
+[[noreturn]] void end_process(uint8_t code);
+
+}  // namespace detail
+}  // namespace sim

@@ -1,0 +1,112 @@
+// Text streams as the DOS C run-time reads them: lines of at most size - 1
+// bytes ending after a line feed, every carriage return dropped, Ctrl-Z the
+// end of the input, and the position told as the offset in the file as
+// stored. Reads go to the host in blocks.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/sim/state.h"
+
+using sim::detail::state;
+
+struct TextFile {
+  int fd;                    // -1 for the machine's redirected bytes
+  bool owns_fd;              // false for the process's standard input
+  const std::string* bytes;  // the redirected bytes when fd is -1
+  char block[4096];
+  size_t length = 0;         // bytes in block
+  size_t next = 0;           // first byte of block not yet taken
+  int64_t block_start = 0;   // file offset of block[0]
+  bool ended = false;        // end of file or a read error
+  bool ctrl_z = false;       // a Ctrl-Z was met; nothing more is read
+};
+
+namespace {
+
+TextFile* new_text_file(int fd, bool owns_fd, const std::string* bytes) {
+  TextFile* file = new TextFile;
+  file->fd = fd;
+  file->owns_fd = owns_fd;
+  file->bytes = bytes;
+  return file;
+}
+
+// True when a byte is there to be looked at.
+bool fill(TextFile* file) {
+  if (file->next < file->length) return true;
+  if (file->ended) return false;
+  file->block_start += (int64_t)file->length;
+  file->length = file->next = 0;
+  if (file->fd < 0) {
+    size_t from = (size_t)file->block_start;
+    size_t n = file->bytes->size() > from ? file->bytes->size() - from : 0;
+    if (n > sizeof file->block) n = sizeof file->block;
+    file->bytes->copy(file->block, n, from);
+    file->length = n;
+  } else {
+    ssize_t n;
+    do {
+      n = read(file->fd, file->block, sizeof file->block);
+    } while (n < 0 && errno == EINTR);
+    ++state().file_reads;
+    file->length = n > 0 ? (size_t)n : 0;
+  }
+  if (file->length == 0) file->ended = true;
+  return file->length > 0;
+}
+
+}  // namespace
+
+TextFile* open_text_file(const char* name) {
+  int fd = open(name, O_RDONLY);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {  // DOS opens no directory
+    close(fd);
+    return nullptr;
+  }
+  return new_text_file(fd, true, nullptr);
+}
+
+TextFile* open_stdin_text() {
+  const sim::detail::State& s = state();
+  if (s.machine.stdin_from_process && !s.stdin_reopened) return new_text_file(0, false, nullptr);
+  static const std::string nothing;
+  bool redirected = !s.machine.stdin_device && !s.stdin_reopened;
+  return new_text_file(-1, false, redirected ? &s.machine.stdin_bytes : &nothing);
+}
+
+bool read_text_line(TextFile* file, char* line, uint16_t size) {
+  if (size == 0) return false;
+  uint16_t n = 0;
+  while (n + 1 < size && !file->ctrl_z && fill(file)) {
+    char c = file->block[file->next];
+    if (c == 0x1A) {  // left untaken: tell points at it
+      file->ctrl_z = true;
+      break;
+    }
+    ++file->next;
+    if (c == '\r') continue;
+    line[n++] = c;
+    if (c == '\n') break;
+  }
+  line[n] = '\0';
+  return n > 0;
+}
+
+int32_t tell_text_file(TextFile* file) {
+  if (state().machine.tell_fails) return -1;
+  int64_t position = file->block_start + (int64_t)file->next;
+  return position > INT32_MAX ? -1 : (int32_t)position;
+}
+
+void close_text_file(TextFile* file) {
+  if (file == nullptr) return;
+  if (file->owns_fd) close(file->fd);
+  delete file;
+}

@@ -1,0 +1,139 @@
+// The simulated text streams against the DOS run-time's text mode: line
+// pieces, dropped carriage returns, Ctrl-Z, and the told positions, from a
+// host file and from redirected standard input alike.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+std::string temp_path(const char* name) {
+  return std::string(testing::TempDir()) + "pick_sim_text_" + name;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// Every piece the reader gives as "text@position", then "END@position".
+std::string trace(TextFile* file, uint16_t size = 256) {
+  std::string out;
+  char line[300];
+  while (read_text_line(file, line, size)) {
+    for (const char* p = line; *p != '\0'; ++p) out += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+    out += "@" + std::to_string(tell_text_file(file)) + " ";
+  }
+  out += "END@" + std::to_string(tell_text_file(file));
+  return out;
+}
+
+struct Case {
+  std::string bytes;
+  std::string expected;
+};
+
+std::string x(size_t n) { return std::string(n, 'x'); }
+
+const Case CASES[] = {
+    {"", "END@0"},
+    {"A\r\nB\r\n", "A\\n@3 B\\n@6 END@6"},
+    {"A\nB\n", "A\\n@2 B\\n@4 END@4"},
+    {"A\rB\r\n", "AB\\n@5 END@5"},                 // a lone CR is dropped too
+    {"\r\r", "END@2"},
+    {"A\r\n\r\nB", "A\\n@3 \\n@5 B@6 END@6"},      // last line without LF
+    {"A\r\n\x1A" "B\r\n", "A\\n@3 END@3"},         // Ctrl-Z ends; tell is at it
+    {"AB\x1A" "C\n", "AB@2 END@2"},
+    {"\x1A", "END@0"},
+    {x(300) + "\r\n", x(255) + "@255 " + x(45) + "\\n@302 END@302"},
+    {x(254) + "\n", x(254) + "\\n@255 END@255"},
+    {x(255) + "\r\n", x(255) + "@255 \\n@257 END@257"},
+    {x(254) + "\r\ry\n", x(254) + "y@257 \\n@258 END@258"},  // CRs not counted
+    {x(600), x(255) + "@255 " + x(255) + "@510 " + x(90) + "@600 END@600"},
+};
+
+TEST(TextFile, ReadsFilesLikeTheDosRunTime) {
+  std::string path = temp_path("cases");
+  for (const Case& c : CASES) {
+    write_file(path, c.bytes);
+    TextFile* file = open_text_file(path.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(trace(file), c.expected) << "file of " << c.bytes.size() << " bytes";
+    close_text_file(file);
+  }
+  unlink(path.c_str());
+}
+
+TEST(TextFile, ReadsRedirectedStandardInputTheSameWay) {
+  for (const Case& c : CASES) {
+    sim::Machine m;
+    m.stdin_device = false;
+    m.stdin_bytes = c.bytes;
+    sim::boot(m);
+    TextFile* file = open_stdin_text();
+    EXPECT_EQ(trace(file), c.expected) << "input of " << c.bytes.size() << " bytes";
+    close_text_file(file);
+  }
+}
+
+TEST(TextFile, SmallBuffersCutPiecesAtSizeMinusOne) {
+  sim::Machine m;
+  m.stdin_device = false;
+  m.stdin_bytes = "abcde\r\nf";
+  sim::boot(m);
+  TextFile* file = open_stdin_text();
+  EXPECT_EQ(trace(file, 3), "ab@2 cd@4 e\\n@7 f@8 END@8");
+  close_text_file(file);
+}
+
+TEST(TextFile, ReadsInBlocksAcrossTheirBorders) {
+  // Lines of 10 bytes as stored over 20000 bytes: borders fall inside lines
+  // and between a CR and its LF.
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "12345678\r\n";
+  std::string path = temp_path("blocks");
+  write_file(path, bytes);
+  sim::boot(sim::Machine());
+  TextFile* file = open_text_file(path.c_str());
+  ASSERT_NE(file, nullptr);
+  char line[256];
+  int32_t expected = 0;
+  int lines = 0;
+  while (read_text_line(file, line, sizeof line)) {
+    expected += 10;
+    ASSERT_STREQ(line, "12345678\n");
+    ASSERT_EQ(tell_text_file(file), expected);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2000);
+  EXPECT_LE(sim::file_reads(), 6);  // 20000 bytes in 4 KiB blocks, and the end
+  close_text_file(file);
+  unlink(path.c_str());
+}
+
+TEST(TextFile, MissingFilesAndDirectoriesDoNotOpen) {
+  EXPECT_EQ(open_text_file(temp_path("does-not-exist").c_str()), nullptr);
+  EXPECT_EQ(open_text_file(testing::TempDir().c_str()), nullptr);
+}
+
+TEST(TextFile, TellCanBeMadeToFail) {
+  sim::Machine m;
+  m.stdin_device = false;
+  m.stdin_bytes = "A\n";
+  m.tell_fails = true;
+  sim::boot(m);
+  TextFile* file = open_stdin_text();
+  EXPECT_LT(tell_text_file(file), 0);
+  close_text_file(file);
+}
+
+}  // namespace
