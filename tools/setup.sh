@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs what building and testing pick needs on Debian, when run as root
+# (or through sudo). Arguments name the groups: build, dos, pc98, fuzz.
+set -e
+packages="g++ cmake ninja-build libgtest-dev python3"
+for group in "$@"; do
+  case "$group" in
+    build) ;;
+    dos) packages="$packages nasm dosbox" ;;
+    pc98) packages="$packages nodejs npm chromium" ;;
+    fuzz) packages="$packages clang libclang-rt-14-dev libbenchmark-dev" ;;
+    live) packages="$packages tmux" ;;
+  esac
+done
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+elif command -v sudo >/dev/null 2>&1; then
+  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+else
+  echo "setup: please install:$missing" >&2
+  exit 1
+fi
