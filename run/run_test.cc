@@ -1,0 +1,208 @@
+// Whole runs in-process over the simulated machine: the order of the ends,
+// the names for direct selection, the fatal paths and the exit handlers.
+#include "run/run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "menu/model.h"
+#include "run/program.h"
+#include "tests/exit_trap.h"
+
+namespace {
+
+const std::string WORKED = std::string(PICK_SOURCE_DIR) + "/tests/fixtures/worked.bat";
+
+struct Result {
+  int code;
+  std::string out, err;
+  uint32_t position;
+};
+
+// Runs the program to its end; the batch position starts at 36, where the
+// worked example's interpreter stands after the line that ran PICK.
+Result run(sim::Machine machine) {
+  machine.environment_from_process = false;
+  if (machine.batch_name.empty()) machine.batch_name = WORKED;
+  machine.batch_position = 36;
+  sim::boot(machine);
+  int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
+  return {code, sim::stdout_bytes(), sim::stderr_bytes(), sim::batch_position()};
+}
+
+Result run_tail(const std::string& tail) {
+  sim::Machine m;
+  m.tail = tail;
+  m.keys = {0x1b};  // a run that reaches the menu cancels it
+  return run(m);
+}
+
+std::vector<std::string> names() {
+  std::vector<std::string> out;
+  for (MenuEntry* e = name_list.next; e != nullptr; e = e->next) out.push_back(e->title);
+  return out;
+}
+
+TEST(RunTest, EndsWithoutAScreen) {
+  struct Case {
+    std::string tail;
+    int code;
+    std::string out;
+    uint32_t position;
+  } cases[] = {
+      {"calculator editor", 0, "", 99},  // the first name decides
+      {"EDITOR", 0, "", 67},
+      {"nothing -O", 0, "", 36},         // -O after a name is a name
+      {"-O", 0, "Editor\r\nCalculator\r\nPuzzle\r\n", 36},
+      {"-O puzzle", 0, "", 138},         // a match wins over the listing
+      {"-O nothing", 0, "Editor\r\nCalculator\r\nPuzzle\r\n", 36},
+      {"-O -Z", 0, "Editor\r\nCalculator\r\nPuzzle\r\n", 36},
+      {"-o -Z", 0, "", 174},
+      {"-Z", 0, "", 36},
+      {"-o calculator", 0, "", 99},      // the entry's position replaces the end
+  };
+  for (auto& c : cases) {
+    Result r = run_tail(c.tail);
+    EXPECT_EQ(r.code, c.code) << c.tail;
+    EXPECT_EQ(r.out, c.out) << c.tail;
+    EXPECT_EQ(r.err, "") << c.tail;
+    EXPECT_EQ(r.position, c.position) << c.tail;
+  }
+}
+
+TEST(RunTest, NamesFromStandardInputComeFirst) {
+  sim::Machine m;
+  m.stdin_device = false;
+  m.stdin_bytes = "B\r\n\r\nA\r\n";
+  m.tail = "-Q C";
+  m.keys = {0x1b};
+  Result r = run(m);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"B", "", "A", "C"}));
+
+  m.stdin_bytes = "";
+  m.tail = "";
+  r = run(m);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(names().empty());
+
+  m.stdin_bytes = "nothing\npuzzle\n";
+  r = run(m);
+  EXPECT_EQ(r.position, 138u);
+}
+
+TEST(RunTest, FatalPaths) {
+  struct Case {
+    std::string tail;
+    std::string batch;
+    int dos;
+    sim::Fault fault;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"-p", "", 5, sim::Fault::no_batch, 1, "pick: command line option error ( -\b -p )\r\n"},
+      {"-S -p", "", 5, sim::Fault::none, 1, ""},
+      {"", "/nonexistent.bat", 5, sim::Fault::none, 253, "pick: cant't open /nonexistent.bat\r\n"},
+      {"", "", 6, sim::Fault::none, 10, "pick: require MS-DOS version 3.xx or 5.x "},
+      {"", "", 5, sim::Fault::no_interpreter, 13, "pick: can't found COMMAND.COM\r\n"},
+  };
+  for (auto& c : cases) {
+    sim::Machine m;
+    m.tail = c.tail;
+    m.batch_name = c.batch;
+    m.dos_version = c.dos;
+    m.fault = c.fault;
+    Result r = run(m);
+    EXPECT_EQ(r.code, c.code) << c.tail;
+    EXPECT_EQ(r.err, c.err) << c.tail;
+    EXPECT_EQ(r.position, 36u) << c.tail;
+  }
+}
+
+TEST(RunTest, NoTitles) {
+  char path[] = "/tmp/pick-run-XXXXXX";
+  int fd = mkstemp(path);
+  std::string text = "ECHO OFF\r\n:PICK=-P ::\r\n::A page title only\r\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+  close(fd);
+  sim::Machine m;
+  m.batch_name = path;
+  Result r = run(m);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, std::string("pick: ") + path + " has no titles\r\n");
+
+  m.tail = "-S";
+  EXPECT_EQ(run(m).err, "");
+  m.tail = "";
+  fd = open(path, O_WRONLY | O_TRUNC);
+  text = ":PICK=-S\r\n";  // silenced from the option line on
+  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+  close(fd);
+  r = run(m);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "");
+  unlink(path);
+}
+
+TEST(RunTest, PlatformFailures) {
+  sim::Machine m;
+  m.stdin_device = false;
+  m.console_reopen_fails = true;
+  m.tail = "-S";  // shown whatever messages_on says
+  Result r = run(m);
+  EXPECT_EQ(r.code, 251);
+  EXPECT_EQ(r.err, "pick: cant't open \"CON\"\r\n");
+
+  sim::Machine t;
+  t.tell_fails = true;
+  r = run(t);
+  EXPECT_EQ(r.code, 252);
+  EXPECT_EQ(r.err, "pick: ftell error\r\n");
+  t.tail = "-S";
+  EXPECT_EQ(run(t).err, "");
+
+  sim::Machine h;
+  h.heap_limit = 200;
+  r = run(h);
+  EXPECT_EQ(r.code, 254);
+  EXPECT_EQ(r.err, "pick: out of memory\r\n");
+}
+
+TEST(RunTest, BreakStateIsOffDuringTheRunAndRestoredAtEveryEnd) {
+  for (const char* tail : {"-Z", "-o calculator", ""}) {
+    for (uint8_t before : {0, 1}) {
+      sim::Machine m;
+      m.tail = tail;
+      m.break_state = before;
+      m.keys = {0x1b};
+      run(m);
+      ASSERT_GE(sim::break_writes().size(), 2u) << tail;
+      EXPECT_EQ(sim::break_writes().front().state, 0) << tail;
+      EXPECT_EQ(sim::break_state(), before) << tail;
+      EXPECT_TRUE(sim::interrupt_signal_ignored());
+    }
+  }
+  // An option error in the batch file ends the run after the break state
+  // was switched off: it is restored all the same.
+  char path[] = "/tmp/pick-run-XXXXXX";
+  int fd = mkstemp(path);
+  std::string text = "REM a\r\n:PICK=-r 0\r\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+  close(fd);
+  sim::Machine m;
+  m.batch_name = path;
+  Result r = run(m);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "pick: batch file option error ( -r 0 )\r\n");
+  EXPECT_EQ(sim::break_state(), 1);
+  unlink(path);
+  // An option error on the command line ends before the break state is touched.
+  run_tail("-y");
+  EXPECT_TRUE(sim::break_writes().empty());
+}
+
+}  // namespace
