@@ -1,0 +1,115 @@
+// Whole runs through the menu, in-process over the simulated machine: the
+// worked example chosen and cancelled, the end of the batch file with -o,
+// and whole screens of the default and the -D look with Japanese titles.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sim/screen_model.h"
+#include "platform/sim/sim.h"
+#include "run/program.h"
+#include "run/run.h"
+#include "tests/exit_trap.h"
+
+namespace {
+
+const std::string FIXTURES = std::string(PICK_SOURCE_DIR) + "/tests/fixtures/";
+
+struct Result {
+  int code;
+  uint32_t position;
+  std::string console, err;
+};
+
+// Runs pick on the fixture as the batch file, whose interpreter stands at
+// position, with the keys given.
+Result run(const std::string& fixture, uint32_t position,
+           const std::vector<uint8_t>& keys, const std::string& tail = "") {
+  sim::Machine m;
+  m.environment_from_process = false;
+  m.batch_name = FIXTURES + fixture;
+  m.batch_position = position;
+  m.tail = tail;
+  m.keys = keys;
+  sim::boot(m);
+  int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
+  return {code, sim::batch_position(), sim::console_bytes(), sim::stderr_bytes()};
+}
+
+std::string read_file(const std::string& name) {
+  std::ifstream in(FIXTURES + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// 25 lines: the given (row, text) pairs, every other line empty.
+std::string screen(const std::vector<std::pair<int, std::string>>& rows) {
+  std::vector<std::string> lines(25);
+  for (auto& r : rows) lines[r.first - 1] = r.second;
+  std::string out;
+  for (auto& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST(MenuRun, WorkedExample) {
+  struct Case {
+    const char* fixture;
+    std::vector<uint8_t> keys;
+    uint32_t position;
+  } cases[] = {
+      {"worked.bat", {0x0A, 0x0D}, 99},        // Down, Enter: Calculator
+      {"worked.bat", {0x00, 0x50, 0x0D}, 99},  // the PC/AT Down arrow
+      {"worked.bat", {0x1B}, 36},              // cancelled: goes on after PICK
+      {"worked.bat", {0x0E, 0x0D}, 138},       // next page: Puzzle
+      {"worked.bat", {0x0C, 0x0D}, 99},        // two columns: Right
+      {"worked_end.bat", {0x1B}, 174},         // -o: cancelling ends the file
+      {"worked_end.bat", {0x0A, 0x0D}, 99},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.fixture, 36, c.keys);
+    EXPECT_EQ(r.code, 0) << c.fixture;
+    EXPECT_EQ(r.err, "") << c.fixture;
+    EXPECT_EQ(r.position, c.position) << c.fixture << " " << ::testing::PrintToString(c.keys);
+  }
+}
+
+TEST(MenuRun, WorkedExampleScreen) {
+  // Two columns 25 apart; the label and the title share the page line, from
+  // column 76 on, and wrap at the edge of the screen.
+  Result r = run("worked.bat", 36, {0x0A, 0x0D});
+  EXPECT_EQ(sim::render_screen(r.console),
+            screen({{1, std::string(75, ' ') + "(1)To"},
+                    {2, "ols"},
+                    {5, std::string(19, ' ') + "Editor" + std::string(19, ' ') + "Calculator"}}));
+  // The finish leaves the console two lines below the entry row.
+  EXPECT_NE(r.console.find("\x1b[5;20H\r\n\r\n\x1b[m"), std::string::npos);
+}
+
+TEST(MenuRun, JapaneseTitlesWithTheDLook) {
+  const std::string file = read_file("japanese.bat");
+  const uint32_t after_pick = (uint32_t)file.find("GOTO END");
+  const uint32_t calc = (uint32_t)file.find("CALC");
+  Result chosen = run("japanese.bat", after_pick, {0x0A, 0x0D});
+  EXPECT_EQ(chosen.code, 0);
+  EXPECT_EQ(chosen.position, calc);
+  EXPECT_EQ(sim::render_screen(chosen.console),
+            screen({{1, std::string(60, ' ') + "道具"},
+                    {5, std::string(19, ' ') + "◆ エディタ"},
+                    {7, std::string(19, ' ') + "● 表計算"}}));
+  // The second page: the first page's line and entries are blanked first.
+  Result second = run("japanese.bat", after_pick, {0x0E, 0x1B});
+  EXPECT_EQ(second.position, after_pick);
+  EXPECT_EQ(sim::render_screen(second.console),
+            screen({{1, std::string(60, ' ') + "遊び"},
+                    {5, std::string(19, ' ') + "● パズル"}}));
+  // The marks and attributes of -D around one entry in cursor form.
+  EXPECT_NE(second.console.find("\x1b[m\x1b[5;20H         \x1b[5;20H\x1b[33m\x81\x9c \x1b[47m"
+                                "\x83\x70\x83\x59\x83\x8b"),
+            std::string::npos);
+}
+
+}  // namespace
