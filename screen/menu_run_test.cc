@@ -112,4 +112,20 @@ TEST(MenuRun, JapaneseTitlesWithTheDLook) {
             std::string::npos);
 }
 
+TEST(MenuRun, ScreenExitSequenceBeforeTheBreakState) {
+  for (const std::vector<uint8_t>& keys : {std::vector<uint8_t>{0x0D}, std::vector<uint8_t>{0x1B}}) {
+    Result r = run("worked.bat", 36, keys, "-N");
+    const std::string exit_seq = "\x1b[m\x1b[>5l\x1b[>1l";
+    EXPECT_EQ(r.console.substr(0, 10), "\x1b[>5h\x1b[>1h");
+    ASSERT_GE(r.console.size(), exit_seq.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - exit_seq.size()), exit_seq);
+    const std::vector<sim::BreakWrite>& writes = sim::break_writes();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].state, 0);
+    EXPECT_EQ(writes[0].console_length, 0u);
+    EXPECT_EQ(writes[1].state, 1);  // restored after the whole screen
+    EXPECT_EQ(writes[1].console_length, r.console.size());
+  }
+}
+
 }  // namespace
