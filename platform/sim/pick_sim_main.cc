@@ -1,0 +1,112 @@
+// pick-sim: runs pick on the simulated MS-DOS machine as if the batch file
+// BATCHFILE had just run it, with pick-sim's own standard streams and
+// environment, and writes what the run left behind (report, console bytes,
+// screen) on the way out.
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/batch_text.h"
+#include "platform/sim/cli.h"
+#include "platform/sim/report.h"
+#include "platform/sim/screen_model.h"
+#include "platform/sim/sim.h"
+#include "run/program.h"
+#include "run/run.h"
+
+namespace {
+
+constexpr int OWN_ERROR = 125;
+
+sim::Invocation invocation;
+std::string batch_contents;
+bool contents_known = false;
+
+[[noreturn]] void fail(const std::string& message) {
+  fprintf(stderr, "pick-sim: %s\n", message.c_str());
+  fflush(stderr);
+  _exit(OWN_ERROR);
+}
+
+bool read_file(const std::string& path, std::string* contents, std::string* error) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *error = strerror(errno);
+    return false;
+  }
+  contents->clear();
+  char block[65536];
+  size_t n;
+  while ((n = fread(block, 1, sizeof block, f)) > 0) contents->append(block, n);
+  bool ok = !ferror(f);
+  if (!ok) *error = strerror(errno);
+  fclose(f);
+  return ok;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  bool ok = f != nullptr && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f != nullptr && fclose(f) != 0) ok = false;
+  if (!ok) fail("cannot write " + path + ": " + strerror(errno));
+}
+
+// Runs as the program ends, however it ends.
+void write_records(uint8_t code) {
+  fflush(stdout);
+  if (!invocation.report_file.empty()) {
+    if (!contents_known) {
+      std::string error;
+      contents_known = read_file(invocation.batch_file, &batch_contents, &error);
+    }
+    write_file(invocation.report_file,
+               sim::report_json(code, sim::batch_position(), batch_contents, contents_known,
+                                sim::interrupt_calls()));
+  }
+  if (!invocation.console_file.empty()) write_file(invocation.console_file, sim::console_bytes());
+  if (!invocation.screen_file.empty())
+    write_file(invocation.screen_file, sim::render_screen(sim::console_bytes()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  if (!sim::parse_invocation(args, &invocation, &error)) fail(error);
+  if (invocation.help) {
+    fputs(sim::usage_text(), stdout);
+    return 0;
+  }
+
+  sim::Machine& m = invocation.machine;
+  if (invocation.batch_file.size() > 255)
+    fail("BATCHFILE's name is longer than the 255 bytes the batch block holds");
+  // --at 0 needs nothing of the file, so a name that cannot be opened can
+  // reach the program.
+  if (invocation.at_line != 0) {
+    if (!read_file(invocation.batch_file, &batch_contents, &error))
+      fail("cannot read " + invocation.batch_file + ": " + error);
+    contents_known = true;
+    long line = invocation.at_line > 0 ? invocation.at_line
+                                       : sim::find_program_line(batch_contents, m.program);
+    uint32_t position = 0;
+    if (!sim::offset_after_line(batch_contents, line, &position))
+      fail("--at " + std::to_string(line) + ": " + invocation.batch_file + " has fewer lines");
+    m.batch_position = position;
+  }
+  m.batch_name = invocation.batch_file;
+  m.stdin_from_process = true;
+  m.capture_streams = false;
+  m.environment_from_process = true;
+
+  signal(SIGPIPE, SIG_IGN);  // a closed output pipe loses output, not the run
+  sim::exit_hook = write_records;
+  sim::boot(m);
+  exit_program((uint8_t)run_program());
+}

@@ -1,0 +1,23 @@
+// pick-sim's JSON report of a run: how it ended and where the batch file
+// goes on.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim.h"
+
+namespace sim {
+
+// The report for a run that ended with exit_code, the batch block holding
+// position, over the batch file's contents (null continuation when
+// contents_known is false).
+std::string report_json(int exit_code, uint32_t position, const std::string& contents,
+                        bool contents_known, const std::vector<InterruptCall>& calls);
+
+// text (Shift-JIS) as a JSON string literal in UTF-8.
+std::string json_string(const std::string& text);
+
+}  // namespace sim
