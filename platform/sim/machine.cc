@@ -128,7 +128,7 @@ void lay_out(const Machine& m) {
   put_psp(PROGRAM_PSP, MIDDLE_PSP);
 
   // The command tail as DOS stores it: length, bytes, carriage return.
-  size_t tail = m.tail.size() < TAIL_LIMIT ? m.tail.size() : TAIL_LIMIT;
+  size_t tail = m.tail.size() < (size_t)TAIL_LIMIT ? m.tail.size() : (size_t)TAIL_LIMIT;
   put_byte(PROGRAM_PSP, PSP_TAIL, (uint8_t)tail);
   put_bytes(PROGRAM_PSP, PSP_TAIL + 1, m.tail.data(), tail);
   put_byte(PROGRAM_PSP, (uint16_t)(PSP_TAIL + 1 + tail), '\r');
