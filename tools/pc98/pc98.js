@@ -141,6 +141,9 @@ class Pc98 {
       if (ms <= 0) throw new Pc98Error(`${what}: the run's limit of ${limit} ms is used up`);
       return ms;
     };
+    for (const name of Object.keys(job.files))
+      if (!/^[A-Za-z0-9_\-]{1,8}(\.[A-Za-z0-9_\-]{1,3})?$/.test(name))
+        throw new Pc98Error(`${name}: not a DOS 8.3 name, DOS would not find it`);
     const page = await withTimeout(this.browser.newPage(), 15000, "opening a page");
     const pageErrors = [];
     page.on("pageerror", (e) => pageErrors.push(String(e)));

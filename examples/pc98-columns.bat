@@ -1,0 +1,35 @@
+@ECHO OFF
+:PICK = -N -c 2 -r 4 -P :: -J 20,3
+:TOP
+PICK
+GOTO END
+::Work
+REM Editor
+EDIT
+GOTO TOP
+REM Spreadsheet
+CALC
+GOTO TOP
+REM Database
+DB
+GOTO TOP
+REM Word processor
+WP
+GOTO TOP
+REM Communications
+COMM
+GOTO TOP
+REM Printer set-up
+PRSET
+GOTO TOP
+::Games
+REM Puzzle
+PUZZLE
+GOTO TOP
+REM Shogi
+SHOGI
+GOTO TOP
+REM Go
+IGO
+GOTO TOP
+:END

@@ -1,0 +1,278 @@
+// End-to-end tests of PICK.EXE on the emulated PC-9800, with the PC-98's
+// own cursor keys. Each scenario runs twice: on the PC-98 (DOSBox-X, through
+// the DOS test host) and in pick-sim with the codes those keys deliver. It
+// passes when the exit code and the batch position are the expected ones on
+// both, the text memory of the PC-98 shows what pick-sim's screen shows, and
+// the only reverse-video cells of the menu rows are the title of the entry
+// under the cursor.
+//
+// Two checks of the emulated machine itself come first: the codes that its
+// cursor keys deliver, and the reading of its text memory.
+//
+//   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--out DIR] NAME...
+//   node tests/pc98/pc98_test.js --list
+//
+// Exit status 0 when every named check passed, 1 when one failed, 77 when
+// the emulator's pieces (Chromium, node_modules, nasm) or the programs are
+// missing.
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+
+const ROOT = path.resolve(__dirname, "..", "..");
+const TOOLS = path.join(ROOT, "tools", "pc98");
+const SKIP = 77;
+
+// Byte offset of the line after the first line that holds text (Shift-JIS
+// bytes given as a JS string of UTF-8 text).
+function positionAfter(file, lineText) {
+  const bytes = fs.readFileSync(file);
+  const needle = new TextEncoderSjis().encode(lineText);
+  const at = bytes.indexOf(needle);
+  if (at < 0) throw new Error(`${file}: no line "${lineText}"`);
+  const end = bytes.indexOf(0x0a, at);
+  return end < 0 ? bytes.length : end + 1;
+}
+
+// Shift-JIS encoding for the few characters of the fixtures, by decoding
+// every double-byte code once (Node has a Shift-JIS decoder, no encoder).
+class TextEncoderSjis {
+  constructor() {
+    if (!TextEncoderSjis.table) {
+      const table = new Map();
+      const dec = new TextDecoder("shift_jis");
+      for (let lead = 0x81; lead <= 0xfc; lead++) {
+        if (lead > 0x9f && lead < 0xe0) continue;
+        for (let second = 0x40; second <= 0xfc; second++) {
+          if (second === 0x7f) continue;
+          const ch = dec.decode(Buffer.from([lead, second]));
+          if (ch.length === 1 && ch !== "\ufffd" && !table.has(ch)) table.set(ch, [lead, second]);
+        }
+      }
+      for (let b = 0xa1; b <= 0xdf; b++) table.set(dec.decode(Buffer.from([b])), [b]);
+      TextEncoderSjis.table = table;
+    }
+  }
+  encode(text) {
+    const out = [];
+    for (const ch of text) {
+      if (ch.charCodeAt(0) < 0x80) out.push(ch.charCodeAt(0));
+      else if (TextEncoderSjis.table.has(ch)) out.push(...TextEncoderSjis.table.get(ch));
+      else throw new Error(`no Shift-JIS code for "${ch}"`);
+    }
+    return Buffer.from(out);
+  }
+}
+
+const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
+const NIHONGO = path.join(ROOT, "examples", "pc98-nihongo.bat");
+
+// cursorTitle: the entry under the cursor when the menu ends, as it stands
+// on the screen; position: the batch position the run must leave.
+const SCENARIOS = {
+  "worked-down-enter": {
+    about: "worked example: Down, Enter chooses Calculator and continues at 99",
+    batch: WORKED, keys: ["down", "enter"], cursorTitle: "Calculator", position: () => 99,
+  },
+  "worked-up-escape": {
+    about: "worked example: Up on entry 1 of page 1 changes nothing, Escape cancels at 36",
+    batch: WORKED, keys: ["up", "escape"], cursorTitle: "Editor", position: () => 36,
+  },
+  "worked-all-arrows": {
+    about: "worked example: Right, Down (to page 2), Up (back, last entry), Left, Enter chooses Editor at 67",
+    batch: WORKED, keys: ["right", "down", "up", "left", "enter"], cursorTitle: "Editor",
+    position: () => 67,
+  },
+  "nihongo-d": {
+    about: "-D menu with Japanese titles: Down, Down, Enter chooses the third entry",
+    batch: NIHONGO, keys: ["down", "down", "enter"], cursorTitle: "通信ソフト",
+    position: () => positionAfter(NIHONGO, "●通信ソフト"),
+  },
+};
+
+// Checks of the machine, without pick: each returns a list of problems.
+const MACHINE_CHECKS = {
+  "machine-keys": {
+    about: "the PC-98 delivers Up, Down, Left, Right, Enter, Space, Escape as 0B 0A 08 0C 0D 20 1B",
+    async run(pc98) {
+      const { KEY } = require(path.join(TOOLS, "pc98"));
+      const r = await pc98.run({
+        files: { "KEYECHO.COM": assemble("keyecho.asm"), "VRAMDUMP.COM": assemble("vramdump.asm") },
+        autoexec: ["VRAMDUMP READY.VRM", "KEYECHO"], ready: "READY.VRM",
+        keys: [KEY.up, KEY.down, KEY.left, KEY.right, KEY.enter, KEY.space, KEY.escape],
+        done: "KEYS.BIN", timeoutMs: 40000,
+      });
+      const got = r.files["KEYS.BIN"].toString("hex");
+      return got === "0b0a080c0d201b" ? [] : [`key codes ${got}, expected 0b0a080c0d201b`];
+    },
+  },
+  "machine-text-memory": {
+    about: "text memory reads back as the Shift-JIS text, reverse runs and colours printed",
+    async run(pc98) {
+      const { decodeDump, cellAttr } = require(path.join(TOOLS, "screen"));
+      const r = await pc98.run({
+        files: { "SJPRINT.COM": assemble("sjprint.asm"), "VRAMDUMP.COM": assemble("vramdump.asm") },
+        autoexec: ["SJPRINT", "VRAMDUMP SCREEN.VRM"], done: "SCREEN.VRM", timeoutMs: 40000,
+      });
+      const screen = decodeDump(r.files["SCREEN.VRM"]);
+      const want = ["A●B◆C", "日本アｱZ", "    REV日N", " ".repeat(78) + "日", "", "YCW"];
+      const problems = [];
+      want.forEach((text, i) => {
+        const got = screen.rows[i].trimEnd();
+        if (got !== text) problems.push(`row ${i + 1}: ${JSON.stringify(got)}, expected ${JSON.stringify(text)}`);
+      });
+      const runs = JSON.stringify(screen.reverse.slice(0, 24));
+      const wantRuns = JSON.stringify([[], [], [[5, 9]], ...Array(21).fill([])]);
+      if (runs !== wantRuns) problems.push(`reverse runs ${runs}, expected ${wantRuns}`);
+      const colours = [1, 2, 3].map((c) => cellAttr(screen, 6, c).colour).join(",");
+      if (colours !== "yellow,cyan,white") problems.push(`colours of row 6: ${colours}`);
+      return problems;
+    },
+  },
+};
+
+// A helper .COM of tools/pc98, assembled by nasm into a temporary file.
+function assemble(source) {
+  const os = require("os");
+  const { execFileSync } = require("child_process");
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "pick-pc98-asm-")), "out.com");
+  execFileSync("nasm", ["-f", "bin", "-o", out, path.join(TOOLS, source)], { timeout: 30000 });
+  const bytes = fs.readFileSync(out);
+  fs.rmSync(path.dirname(out), { recursive: true, force: true });
+  return bytes;
+}
+
+function parseArgs(argv) {
+  const args = { names: [] };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === "--list") args.list = true;
+    else if (["--pick-exe", "--host", "--pick-sim", "--out"].includes(a)) args[a.slice(2)] = argv[++i];
+    else args.names.push(a);
+  }
+  return args;
+}
+
+// The function-key labels that the PC-98 console keeps on row 25 while
+// they are shown; pick-sim has no such line.
+function isFunctionKeyLine(text) {
+  return /C1\s.*CU\s.*\^Z/.test(text);
+}
+
+function compareScreens(pc98Rows, simRows) {
+  const problems = [];
+  for (let r = 0; r < 25; r++) {
+    const got = (pc98Rows[r] || "").trimEnd();
+    const want = (simRows[r] || "").trimEnd();
+    if (r === 24 && isFunctionKeyLine(got) && want === "") continue;
+    if (got !== want)
+      problems.push(`row ${r + 1}: PC-98 ${JSON.stringify(got)}, pick-sim ${JSON.stringify(want)}`);
+  }
+  return problems;
+}
+
+// The one reverse-video run that rows 1-24 may hold: the cells of the
+// cursor entry's title.
+function checkReverse(screen, title) {
+  const problems = [];
+  const needle = new TextEncoderSjis().encode(title);
+  const rowsWithTitle = [];
+  for (let r = 0; r < 24; r++) {
+    const at = screen.sjis[r].indexOf(needle);
+    if (at >= 0) rowsWithTitle.push([r, at]);
+  }
+  if (rowsWithTitle.length !== 1) {
+    problems.push(`title "${title}" stands on ${rowsWithTitle.length} rows, expected one`);
+    return problems;
+  }
+  const [row, at] = rowsWithTitle[0];
+  const want = `${row + 1}:${at + 1}-${at + needle.length}`;
+  const got = [];
+  for (let r = 0; r < 24; r++) for (const [a, b] of screen.reverse[r]) got.push(`${r + 1}:${a}-${b}`);
+  if (got.length !== 1 || got[0] !== want)
+    problems.push(`reverse video at [${got.join(", ")}], expected only the cursor title at ${want}`);
+  return problems;
+}
+
+function commandExists(name) {
+  return (process.env.PATH || "").split(path.delimiter)
+      .some((dir) => dir && fs.existsSync(path.join(dir, name)));
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  if (args.list) {
+    for (const [name, s] of [...Object.entries(MACHINE_CHECKS), ...Object.entries(SCENARIOS)])
+      console.log(`${name}\t${s.about}`);
+    return 0;
+  }
+  const names = args.names.length ? args.names
+      : [...Object.keys(MACHINE_CHECKS), ...Object.keys(SCENARIOS)];
+  for (const name of names)
+    if (!MACHINE_CHECKS[name] && !SCENARIOS[name]) throw new Error(`no check named "${name}"`);
+  const { Pc98, missingPieces } = require(path.join(TOOLS, "pc98"));
+  const missing = missingPieces() || [];
+  if (!commandExists("nasm")) missing.push("nasm (apt-get install -y nasm)");
+  if (names.some((n) => SCENARIOS[n]))
+    for (const key of ["pick-exe", "host", "pick-sim"])
+      if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
+  if (missing.length) {
+    console.log(`SKIPPED: missing ${missing.join(", ")}`);
+    return SKIP;
+  }
+  const { runOnPc98, runOnSim } = require(path.join(TOOLS, "scenario"));
+  const pc98 = await Pc98.launch();
+  let failed = 0;
+  try {
+    for (const name of names) {
+      const started = Date.now();
+      if (MACHINE_CHECKS[name]) {
+        const problems = await MACHINE_CHECKS[name].run(pc98);
+        const took = ((Date.now() - started) / 1000).toFixed(1);
+        console.log(`${problems.length ? "FAIL" : "ok  "} ${name} (${took} s): ${MACHINE_CHECKS[name].about}`);
+        for (const p of problems) console.log(`  ${p}`);
+        if (problems.length) failed++;
+        continue;
+      }
+      const s = SCENARIOS[name];
+      const problems = [];
+      const sim = runOnSim(s, args["pick-sim"]);
+      const real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host });
+      const position = s.position();
+      if (real.exitCode !== 0) problems.push(`PC-98 exit code ${real.exitCode}, expected 0`);
+      if (sim.exitCode !== 0) problems.push(`pick-sim exit code ${sim.exitCode}, expected 0`);
+      if (real.batchPosition !== position)
+        problems.push(`PC-98 batch position ${real.batchPosition}, expected ${position}`);
+      if (sim.batchPosition !== position)
+        problems.push(`pick-sim batch position ${sim.batchPosition}, expected ${position}`);
+      problems.push(...compareScreens(real.screen.rows, sim.rows));
+      problems.push(...checkReverse(real.screen, s.cursorTitle));
+      if (args.out) {
+        fs.mkdirSync(args.out, { recursive: true });
+        fs.writeFileSync(path.join(args.out, `${name}.png`), real.png);
+        fs.writeFileSync(path.join(args.out, `${name}.pc98.txt`),
+                         real.screen.rows.map((r) => r.trimEnd()).join("\n") + "\n");
+        fs.writeFileSync(path.join(args.out, `${name}.sim.txt`), sim.rows.join("\n") + "\n");
+      }
+      const took = ((Date.now() - started) / 1000).toFixed(1);
+      if (problems.length) {
+        failed++;
+        console.log(`FAIL ${name} (${took} s): ${s.about}`);
+        for (const p of problems) console.log(`  ${p}`);
+        console.log("  PC-98 screen:");
+        real.screen.rows.forEach((r, i) => r.trim() && console.log(`  ${String(i + 1).padStart(2)}|${r.trimEnd()}`));
+      } else {
+        console.log(`ok   ${name} (${took} s): ${s.about}`);
+      }
+    }
+  } finally {
+    await pc98.close();
+  }
+  return failed ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (e) => {
+  console.log(`FAIL: ${e.message}`);
+  process.exit(1);
+});
