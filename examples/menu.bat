@@ -1,5 +1,5 @@
 @ECHO OFF
-:PICK = -Q -c 2 -P ::
+:PICK = -c 2 -P :: -J 20,3 -U "Page %d  "
 :TOP
 PICK
 GOTO END
