@@ -1,13 +1,16 @@
 // End-to-end tests of PICK.EXE on the emulated PC-9800, with the PC-98's
-// own cursor keys. Each scenario runs twice: on the PC-98 (DOSBox-X, through
-// the DOS test host) and in pick-sim with the codes those keys deliver. It
+// own cursor keys. A scenario NAME runs on the PC-98 (DOSBox-X, through the
+// DOS test host) and in pick-sim with the codes those keys deliver. It
 // passes when the exit code and the batch position are the expected ones on
 // both, the text memory of the PC-98 shows what pick-sim's screen shows, and
 // the only reverse-video cells of the menu rows are the title of the entry
 // under the cursor.
 //
-// Two checks of the emulated machine itself come first: the codes that its
-// cursor keys deliver, and the reading of its text memory.
+// replay-NAME replays pick-sim's console bytes of the scenario on the PC-98
+// and compares the screens in the same way: it tells whether pick-sim's
+// screen model draws those bytes as the PC-98 console does, apart from
+// PICK.EXE. The machine-* checks test the emulated machine itself: the codes
+// its cursor keys deliver and the reading of its text memory.
 //
 //   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--out DIR] NAME...
 //   node tests/pc98/pc98_test.js --list
@@ -67,6 +70,7 @@ class TextEncoderSjis {
 
 const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
 const NIHONGO = path.join(ROOT, "examples", "pc98-nihongo.bat");
+const FULL = path.join(__dirname, "full.bat");
 
 // cursorTitle: the entry under the cursor when the menu ends, as it stands
 // on the screen; position: the batch position the run must leave.
@@ -88,6 +92,10 @@ const SCENARIOS = {
     about: "-D menu with Japanese titles: Down, Down, Enter chooses the third entry",
     batch: NIHONGO, keys: ["down", "down", "enter"], cursorTitle: "通信ソフト",
     position: () => positionAfter(NIHONGO, "●通信ソフト"),
+  },
+  "full-page-escape": {
+    about: "a full page of ten entries, rows 5 to 23: Escape cancels, the finish's two line feeds pass row 24",
+    batch: FULL, keys: ["escape"], cursorTitle: "One", position: () => positionAfter(FULL, "PICK"),
   },
 };
 
@@ -132,15 +140,8 @@ const MACHINE_CHECKS = {
   },
 };
 
-// A helper .COM of tools/pc98, assembled by nasm into a temporary file.
 function assemble(source) {
-  const os = require("os");
-  const { execFileSync } = require("child_process");
-  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "pick-pc98-asm-")), "out.com");
-  execFileSync("nasm", ["-f", "bin", "-o", out, path.join(TOOLS, source)], { timeout: 30000 });
-  const bytes = fs.readFileSync(out);
-  fs.rmSync(path.dirname(out), { recursive: true, force: true });
-  return bytes;
+  return require(path.join(TOOLS, "scenario")).assemble(source);
 }
 
 function parseArgs(argv) {
@@ -200,71 +201,99 @@ function commandExists(name) {
       .some((dir) => dir && fs.existsSync(path.join(dir, name)));
 }
 
+function kindOf(name) {
+  if (MACHINE_CHECKS[name]) return "machine";
+  if (name.startsWith("replay-") && SCENARIOS[name.slice(7)]) return "replay";
+  if (SCENARIOS[name]) return "run";
+  return null;
+}
+
+function allNames() {
+  const scenarios = Object.keys(SCENARIOS);
+  return [...Object.keys(MACHINE_CHECKS), ...scenarios.map((n) => `replay-${n}`), ...scenarios];
+}
+
+// What the named checks need that is not there.
+function missingFor(names, args) {
+  const { missingPieces } = require(path.join(TOOLS, "pc98"));
+  const missing = missingPieces() || [];
+  if (!commandExists("nasm")) missing.push("nasm (apt-get install -y nasm)");
+  const need = new Set();
+  for (const n of names) {
+    if (kindOf(n) !== "machine") need.add("pick-sim");
+    if (kindOf(n) === "run") ["pick-exe", "host"].forEach((k) => need.add(k));
+  }
+  for (const key of need)
+    if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
+  return missing;
+}
+
+// Runs one scenario the way kind says; returns the problems found.
+async function checkScenario(pc98, name, kind, args) {
+  const { runOnPc98, runOnSim, replayOnPc98 } = require(path.join(TOOLS, "scenario"));
+  const s = SCENARIOS[name];
+  const problems = [];
+  const sim = runOnSim(s, args["pick-sim"]);
+  const position = s.position();
+  if (sim.exitCode !== 0) problems.push(`pick-sim exit code ${sim.exitCode}, expected 0`);
+  if (sim.batchPosition !== position)
+    problems.push(`pick-sim batch position ${sim.batchPosition}, expected ${position}`);
+  let real;
+  if (kind === "replay") {
+    real = await replayOnPc98(pc98, sim.console);
+  } else {
+    real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host });
+    if (real.exitCode !== 0) problems.push(`PC-98 exit code ${real.exitCode}, expected 0`);
+    if (real.batchPosition !== position)
+      problems.push(`PC-98 batch position ${real.batchPosition}, expected ${position}`);
+  }
+  problems.push(...compareScreens(real.screen.rows, sim.rows));
+  problems.push(...checkReverse(real.screen, s.cursorTitle));
+  const label = kind === "replay" ? `replay-${name}` : name;
+  if (args.out) {
+    fs.mkdirSync(args.out, { recursive: true });
+    fs.writeFileSync(path.join(args.out, `${label}.png`), real.png);
+    fs.writeFileSync(path.join(args.out, `${label}.pc98.txt`),
+                     real.screen.rows.map((r) => r.trimEnd()).join("\n") + "\n");
+    fs.writeFileSync(path.join(args.out, `${label}.sim.txt`), sim.rows.join("\n") + "\n");
+  }
+  if (problems.length) {
+    problems.push("PC-98 screen:");
+    real.screen.rows.forEach((r, i) => r.trim() && problems.push(`${String(i + 1).padStart(2)}|${r.trimEnd()}`));
+  }
+  return problems;
+}
+
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   if (args.list) {
-    for (const [name, s] of [...Object.entries(MACHINE_CHECKS), ...Object.entries(SCENARIOS)])
+    for (const name of allNames()) {
+      const s = MACHINE_CHECKS[name] || SCENARIOS[name.replace(/^replay-/, "")];
       console.log(`${name}\t${s.about}`);
+    }
     return 0;
   }
-  const names = args.names.length ? args.names
-      : [...Object.keys(MACHINE_CHECKS), ...Object.keys(SCENARIOS)];
-  for (const name of names)
-    if (!MACHINE_CHECKS[name] && !SCENARIOS[name]) throw new Error(`no check named "${name}"`);
-  const { Pc98, missingPieces } = require(path.join(TOOLS, "pc98"));
-  const missing = missingPieces() || [];
-  if (!commandExists("nasm")) missing.push("nasm (apt-get install -y nasm)");
-  if (names.some((n) => SCENARIOS[n]))
-    for (const key of ["pick-exe", "host", "pick-sim"])
-      if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
+  const names = args.names.length ? args.names : allNames();
+  for (const name of names) if (!kindOf(name)) throw new Error(`no check named "${name}"`);
+  const missing = missingFor(names, args);
   if (missing.length) {
     console.log(`SKIPPED: missing ${missing.join(", ")}`);
     return SKIP;
   }
-  const { runOnPc98, runOnSim } = require(path.join(TOOLS, "scenario"));
+  const { Pc98 } = require(path.join(TOOLS, "pc98"));
   const pc98 = await Pc98.launch();
   let failed = 0;
   try {
     for (const name of names) {
       const started = Date.now();
-      if (MACHINE_CHECKS[name]) {
-        const problems = await MACHINE_CHECKS[name].run(pc98);
-        const took = ((Date.now() - started) / 1000).toFixed(1);
-        console.log(`${problems.length ? "FAIL" : "ok  "} ${name} (${took} s): ${MACHINE_CHECKS[name].about}`);
-        for (const p of problems) console.log(`  ${p}`);
-        if (problems.length) failed++;
-        continue;
-      }
-      const s = SCENARIOS[name];
-      const problems = [];
-      const sim = runOnSim(s, args["pick-sim"]);
-      const real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host });
-      const position = s.position();
-      if (real.exitCode !== 0) problems.push(`PC-98 exit code ${real.exitCode}, expected 0`);
-      if (sim.exitCode !== 0) problems.push(`pick-sim exit code ${sim.exitCode}, expected 0`);
-      if (real.batchPosition !== position)
-        problems.push(`PC-98 batch position ${real.batchPosition}, expected ${position}`);
-      if (sim.batchPosition !== position)
-        problems.push(`pick-sim batch position ${sim.batchPosition}, expected ${position}`);
-      problems.push(...compareScreens(real.screen.rows, sim.rows));
-      problems.push(...checkReverse(real.screen, s.cursorTitle));
-      if (args.out) {
-        fs.mkdirSync(args.out, { recursive: true });
-        fs.writeFileSync(path.join(args.out, `${name}.png`), real.png);
-        fs.writeFileSync(path.join(args.out, `${name}.pc98.txt`),
-                         real.screen.rows.map((r) => r.trimEnd()).join("\n") + "\n");
-        fs.writeFileSync(path.join(args.out, `${name}.sim.txt`), sim.rows.join("\n") + "\n");
-      }
+      const kind = kindOf(name);
+      const about = kind === "machine" ? MACHINE_CHECKS[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
+      const problems = kind === "machine" ? await MACHINE_CHECKS[name].run(pc98)
+          : await checkScenario(pc98, name.replace(/^replay-/, ""), kind, args);
       const took = ((Date.now() - started) / 1000).toFixed(1);
-      if (problems.length) {
-        failed++;
-        console.log(`FAIL ${name} (${took} s): ${s.about}`);
-        for (const p of problems) console.log(`  ${p}`);
-        console.log("  PC-98 screen:");
-        real.screen.rows.forEach((r, i) => r.trim() && console.log(`  ${String(i + 1).padStart(2)}|${r.trimEnd()}`));
-      } else {
-        console.log(`ok   ${name} (${took} s): ${s.about}`);
-      }
+      console.log(`${problems.length ? "FAIL" : "ok  "} ${name} (${took} s): ${about}`);
+      for (const p of problems) console.log(`  ${p}`);
+      if (problems.length) failed++;
     }
   } finally {
     await pc98.close();

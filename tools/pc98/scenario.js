@@ -1,8 +1,9 @@
-// One pick scenario (a batch file, a command tail, the keys pressed) run two
-// ways: the real PICK.EXE on the emulated PC-9800, started by the DOS test
-// host that stands in for COMMAND.COM, and pick-sim on Linux with the same
-// keys as the PC-98 delivers them. Both give the exit code, the batch
-// position and the 80x25 screen as text; the PC-98 run also gives the
+// One pick scenario (a batch file, a command tail, the keys pressed) run
+// three ways: the real PICK.EXE on the emulated PC-9800, started by the DOS
+// test host that stands in for COMMAND.COM; pick-sim on Linux with the same
+// keys as the PC-98 delivers them; and pick-sim's console bytes replayed on
+// the PC-98, which shows how the PC-98 console draws exactly what pick-sim
+// drew. Each gives the 80x25 screen as text; the PC-98 runs also give the
 // reverse-video runs of every row and PNG pictures.
 "use strict";
 
@@ -43,23 +44,28 @@ function keyCodes(keys, side) {
 let helpers = null;
 function dosHelpers() {
   if (helpers) return helpers;
-  const source = fs.readFileSync(path.join(HERE, "vramdump.asm"));
-  const digest = crypto.createHash("sha1").update(source).digest("hex").slice(0, 12);
+  helpers = { "VRAMDUMP.COM": assemble("vramdump.asm"), "REPLAY.COM": assemble("replay.asm") };
+  return helpers;
+}
+
+// The .COM that nasm makes of tools/pc98/source, cached by the source's hash.
+function assemble(source) {
+  const text = fs.readFileSync(path.join(HERE, source));
+  const digest = crypto.createHash("sha1").update(text).digest("hex").slice(0, 12);
   const dir = path.join(os.tmpdir(), `pick-pc98-${process.getuid ? process.getuid() : 0}`);
-  const out = path.join(dir, `vramdump-${digest}.com`);
+  const out = path.join(dir, `${path.basename(source, ".asm")}-${digest}.com`);
   if (!fs.existsSync(out)) {
     fs.mkdirSync(dir, { recursive: true });
     const tmp = `${out}.${process.pid}`;
     try {
-      childProcess.execFileSync("nasm", ["-f", "bin", "-o", tmp, path.join(HERE, "vramdump.asm")],
+      childProcess.execFileSync("nasm", ["-f", "bin", "-o", tmp, path.join(HERE, source)],
                                 { stdio: ["ignore", "ignore", "pipe"], timeout: 30000 });
     } catch (e) {
-      throw new Pc98Error(`assembling vramdump.asm with nasm failed: ${e.stderr || e.message}`);
+      throw new Pc98Error(`assembling ${source} with nasm failed: ${e.stderr || e.message}`);
     }
     fs.renameSync(tmp, out);
   }
-  helpers = { "VRAMDUMP.COM": fs.readFileSync(out) };
-  return helpers;
+  return fs.readFileSync(out);
 }
 
 // The DOS name of a host file: its base name in capitals, which must be 8.3.
@@ -113,15 +119,33 @@ async function runOnPc98(pc98, scenario, where) {
   };
 }
 
+// Replays console bytes on the PC-9800, from the screen that CLS leaves.
+// Resolves with { screen, png, seconds }.
+async function replayOnPc98(pc98, consoleBytes, timeoutMs) {
+  const result = await pc98.run({
+    files: { ...dosHelpers(), "CONSOLE.BIN": consoleBytes },
+    autoexec: ["cls", "REPLAY CONSOLE.BIN", "VRAMDUMP SCREEN.VRM"],
+    done: "SCREEN.VRM",
+    timeoutMs: timeoutMs || 40000,
+  });
+  return {
+    screen: decodeDump(result.files["SCREEN.VRM"]),
+    png: result.frame && encodePng(result.frame.width, result.frame.height, result.frame.rgb),
+    seconds: result.seconds,
+  };
+}
+
 // Runs the scenario through pick-sim. Resolves with { exitCode,
-// batchPosition, rows } where rows are the 25 rows of --screen.
+// batchPosition, rows, console } where rows are the 25 rows of --screen and
+// console the raw console bytes.
 function runOnSim(scenario, pickSim) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pick-pc98-sim-"));
   try {
     const report = path.join(dir, "report.json");
     const screenFile = path.join(dir, "screen.txt");
+    const consoleFile = path.join(dir, "console.bin");
     const args = ["--keys", keyCodes(scenario.keys || [], "sim").join(" "),
-                  "--report", report, "--screen", screenFile,
+                  "--report", report, "--screen", screenFile, "--console", consoleFile,
                   "--program", "C:\\PICK.EXE", scenario.batch];
     if (scenario.tail) args.push(...scenario.tail.split(" ").filter(Boolean));
     const run = childProcess.spawnSync(pickSim, args, { timeout: 30000, encoding: "latin1" });
@@ -130,10 +154,11 @@ function runOnSim(scenario, pickSim) {
       throw new Error(`pick-sim wrote no report (status ${run.status}): ${run.stderr}`);
     const json = JSON.parse(fs.readFileSync(report, "utf8"));
     const rows = fs.readFileSync(screenFile, "utf8").split("\n").slice(0, 25);
-    return { exitCode: json.exit_code, batchPosition: json.batch_position, rows };
+    return { exitCode: json.exit_code, batchPosition: json.batch_position, rows,
+             console: fs.readFileSync(consoleFile) };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
-module.exports = { KEYS, runOnPc98, runOnSim, dosName, dosHelpers, ROOT };
+module.exports = { KEYS, runOnPc98, runOnSim, replayOnPc98, dosName, assemble, ROOT };
