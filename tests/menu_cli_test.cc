@@ -1,0 +1,172 @@
+// The interactive menu through pick-sim as a child process: the worked
+// example chosen, cancelled and ended, the keys of both keyboards, codes
+// and registers of a key interrupt, and whole screens of every layout and
+// of the -D look with Japanese titles.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/run_sim.h"
+
+namespace {
+
+std::string fixture(const std::string& name) { return source_path("tests/fixtures/" + name); }
+
+SimResult run(std::vector<std::string> args, bool screen = false) {
+  SimRun r;
+  r.args = std::move(args);
+  r.report = true;
+  r.screen = screen;
+  return run_sim(r);
+}
+
+// The objects of the report's interrupt_calls, each as its JSON text.
+std::vector<std::string> calls(const SimResult& r) {
+  std::string array = json_field(r.report, "interrupt_calls");
+  std::vector<std::string> out;
+  for (size_t at = array.find('{'); at != std::string::npos; at = array.find('{', at + 1))
+    out.push_back(array.substr(at, array.find('}', at) - at + 1));
+  return out;
+}
+
+// 25 lines: the given (row, text) pairs, every other line empty.
+std::string screen(const std::vector<std::pair<int, std::string>>& rows) {
+  std::vector<std::string> lines(25);
+  for (auto& r : rows) lines[r.first - 1] = r.second;
+  std::string out;
+  for (auto& l : lines) out += l + "\n";
+  return out;
+}
+
+std::string blanks(int n) { return std::string(n, ' '); }
+
+TEST(MenuCli, WorkedExample) {
+  struct Case {
+    const char* file;
+    const char* keys;
+    const char* position;
+    const char* continues_with;
+  } cases[] = {
+      {"worked.bat", "Down Enter", "99", "\"CALC\""},
+      {"worked.bat", "^J Enter", "99", "\"CALC\""},   // the PC-9800's down key
+      {"worked.bat", "^L,Space", "99", "\"CALC\""},   // its right key: two columns
+      {"worked.bat", "Esc", "36", "\"GOTO END\""},
+      {"worked.bat", "PgDn Enter", "138", "\"PUZZLE\""},
+      {"worked.bat", "^N ^P Down Enter", "99", "\"CALC\""},
+      {"worked_end.bat", "Esc", "174", "null"},
+      {"worked_end.bat", "Down Enter", "99", "\"CALC\""},
+  };
+  for (const Case& c : cases) {
+    SimResult r = run({"--keys", c.keys, fixture(c.file)});
+    EXPECT_EQ(r.status, 0) << c.file << " " << c.keys << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(json_field(r.report, "batch_position"), c.position) << c.file << " " << c.keys;
+    EXPECT_EQ(json_field(r.report, "continues_with"), c.continues_with);
+  }
+}
+
+TEST(MenuCli, CodesFromTheKeyInterruptOnly) {
+  struct Case {
+    const char* answers;
+    const char* options;
+    const char* position;
+  } cases[] = {
+      {"0x60=0xFFFF,0x8000,0x103,0x0D", "-I 0x60", "61"},  // entry 3, chosen by Enter
+      {"0x60=0x102", "-I 0x60 -d", "49"},                   // -d: chosen at once
+      {"0x60=0x7F04,0x0D", "-I 0x60", "71"},                 // the low byte names it
+      {"0x60=0x1FF,0x200,0x109,0x0D", "-I 0x60", "39"},      // no such entries
+      {"0x60=0x100,0,0x50,0x0D", "-I 0x60", "49"},           // redraw, Down arrow
+      {"0x60=0x1B", "-I 0x60", "17"},
+  };
+  // Seven entries; entries 1 to 4 continue at 39, 49, 61 and 71, a cancel
+  // at 17, after the line that runs PICK.
+  std::string bat = batch_file("SEVEN.BAT",
+                               "@ECHO OFF\nPICK\nGOTO END\nREM Editor\nREM Calc\nREM Puzzle\n"
+                               "REM Mail\nREM News\nREM Backup\nREM Shell\n:END\n");
+  for (const Case& c : cases) {
+    SimResult r = run({"--interrupt", c.answers, bat, c.options});
+    EXPECT_EQ(r.status, 0) << c.answers << r.err;
+    EXPECT_EQ(json_field(r.report, "batch_position"), c.position) << c.answers;
+  }
+  // The keyboard is not read with -I: keys typed there change nothing.
+  SimResult waiting = run({"--keys", "Enter", "--interrupt", "0x60=0xFFFF", bat, "-I", "0x60"});
+  EXPECT_EQ(waiting.status, 125);
+  EXPECT_EQ(waiting.err, "pick-sim: keys ran out\n");
+}
+
+TEST(MenuCli, TheInterruptFollowsTheCursorAndThePage) {
+  // One column: page 1 holds Editor and Calculator, page 2 Puzzle. Down
+  // from the last entry crosses to page 2, Ctrl+P comes back.
+  SimResult r = run({"--keys", "^J ^J ^P ^J Enter", fixture("worked.bat"),
+                     "-i", "0x60", "-x", "0x1234", "-c", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(calls(r), (std::vector<std::string>{
+                          "{\"ax\": 4660, \"bx\": 1, \"cx\": 2, \"dx\": 1}",
+                          "{\"ax\": 4660, \"bx\": 2, \"cx\": 2, \"dx\": 1}",
+                          "{\"ax\": 4660, \"bx\": 1, \"cx\": 1, \"dx\": 2}",
+                          "{\"ax\": 4660, \"bx\": 1, \"cx\": 2, \"dx\": 1}",
+                          "{\"ax\": 4660, \"bx\": 2, \"cx\": 2, \"dx\": 1}",
+                      }));
+  EXPECT_EQ(json_field(r.report, "batch_position"), "99");
+  // A PC/AT arrow key is two codes, and the interrupt is called for each.
+  SimResult arrows = run({"--keys", "Down Enter", fixture("worked.bat"), "-i", "0x60"});
+  EXPECT_EQ(calls(arrows).size(), 3u);
+}
+
+// A screen line holding texts that start at the given columns (from 1).
+std::string line(const std::vector<std::pair<int, std::string>>& texts) {
+  std::string out;
+  for (auto& t : texts) out += blanks(t.first - 1 - (int)out.size()) + t.second;
+  return out;
+}
+
+TEST(MenuCli, ThreeLayouts) {
+  std::string bat = batch_file("SEVEN.BAT",
+                               "@ECHO OFF\nPICK\nGOTO END\nREM Editor\nREM Calculator\n"
+                               "REM Puzzle\nREM Mail\nREM News\nREM Backup\nREM Shell\n:END\n");
+  struct Case {
+    const char* fill;
+    std::string expected;
+  } cases[] = {
+      {"", screen({{5, line({{20, "  Editor"}, {45, "  Mail"}, {70, "  Shell"}})},
+                   {7, line({{20, "> Calculator"}, {45, "  News"}})},
+                   {9, line({{20, "  Puzzle"}, {45, "  Backup"}})}})},
+      {"V", screen({{5, line({{20, "  Editor"}})},
+                    {7, line({{20, "> Calculator"}})},
+                    {9, line({{20, "  Puzzle"}})},
+                    {11, line({{20, "  Mail"}})},
+                    {13, line({{20, "  News"}})},
+                    {15, line({{20, "  Backup"}})},
+                    {17, line({{20, "  Shell"}})}})},
+      {"H", screen({{5, line({{20, "  Editor"}, {45, "  Calculator"}, {70, "  Puzzle"}})},
+                    {7, line({{20, "> Mail"}, {45, "  News"}, {70, "  Backup"}})},
+                    {9, line({{20, "  Shell"}})}})},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> args = {"--keys", "Down Enter", bat, "-c", "3",
+                                     "-H", "\"> \"", "-h", "\"  \""};
+    if (*k.fill) {
+      args.push_back("-z");
+      args.push_back(k.fill);
+    }
+    SimResult r = run(args, true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.screen, k.expected) << "-z " << k.fill;
+  }
+}
+
+TEST(MenuCli, JapaneseTitlesWithTheDLook) {
+  SimResult chosen = run({"--keys", "Down Enter", fixture("japanese.bat")}, true);
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(json_field(chosen.report, "continues_with"), "\"CALC\"");
+  EXPECT_EQ(chosen.screen, screen({{1, blanks(60) + "道具"},
+                                   {5, blanks(19) + "◆ エディタ"},
+                                   {7, blanks(19) + "● 表計算"}}));
+  // Next page, then back up onto the first page's last entry, then Escape.
+  SimResult back = run({"--keys", "^N ^K Esc", fixture("japanese.bat")}, true);
+  EXPECT_EQ(json_field(back.report, "continues_with"), "\"GOTO END\"");
+  EXPECT_EQ(back.screen, chosen.screen);
+}
+
+}  // namespace
