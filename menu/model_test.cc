@@ -12,11 +12,7 @@ namespace {
 class ModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::Machine machine;
-    machine.environment_from_process = false;
-    sim::boot(machine);
-    init_settings();
-    derive_program_names("C:\\PICK.EXE");
+    exit_trap::boot_core();
     init_page_ring(&ring_);
   }
   MenuPage* page(const char* title) {

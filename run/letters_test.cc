@@ -15,11 +15,7 @@ namespace {
 class LettersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::Machine machine;
-    machine.environment_from_process = false;
-    sim::boot(machine);
-    init_settings();
-    derive_program_names("C:\\PICK.EXE");
+    exit_trap::boot_core();
   }
   // The exit code of applying one letter (-1 when it was accepted).
   int apply(uint8_t letter, const char* argument) {

@@ -63,11 +63,7 @@ TEST(SplitWordsTest, StopsAt254Words) {
 class OptionSourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::Machine machine;
-    machine.environment_from_process = false;
-    sim::boot(machine);
-    init_settings();
-    derive_program_names("A:\\TOOLS\\PICK.EXE");
+    exit_trap::boot_core();
   }
   int16_t parse(const std::string& text, const char* source) {
     buffer_ = text;

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "platform/sim/sim.h"
+#include "run/program.h"
+#include "run/settings.h"
 
 namespace exit_trap {
 
@@ -34,6 +36,15 @@ inline int run(const std::function<void()>& body) {
   }
   sim::exit_hook = nullptr;
   return result;
+}
+
+// A fresh machine with no environment, the default settings and the names
+// of C:\PICK.EXE: the state a unit test of the core starts from.
+inline void boot_core(sim::Machine machine = sim::Machine()) {
+  machine.environment_from_process = false;
+  sim::boot(machine);
+  init_settings();
+  derive_program_names("C:\\PICK.EXE");
 }
 
 }  // namespace exit_trap
