@@ -8,6 +8,7 @@
 //
 // --smoke runs every benchmark once with tiny sizes (the ctest smoke test).
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -62,6 +63,15 @@ std::string batch_file(const std::string& name, const std::string& bytes) {
 
 std::string lines_file(long lines) {
   return batch_file("lines-" + std::to_string(lines) + ".bat", batch_maker::make(lines));
+}
+
+double file_size(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  fseek(f, 0, SEEK_END);
+  double size = (double)ftell(f);
+  fclose(f);
+  return size;
 }
 
 void boot(const std::string& path, const std::vector<uint8_t>& keys = {},
@@ -173,6 +183,7 @@ void scan_benchmark(benchmark::State& state, bool with_layout) {
     release_menu(with_layout);
   }
   state.counters["lines"] = (double)lines;
+  state.counters["bytes"] = file_size(path);
   state.counters["entries"] = (double)counts.entries;
   state.counters["pages"] = (double)counts.pages;
   state.counters["host_reads"] = (double)reads;

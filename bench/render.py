@@ -60,12 +60,12 @@ def series(rows, stem):
 
 
 def scan_table(rows, stem):
-    lines = ["| Lines | Entries | Pages | Host reads | Time | Per line |",
-             "|---:|---:|---:|---:|---:|---:|"]
+    lines = ["| Lines | Bytes | Entries | Pages | Host reads | Time | Per line |",
+             "|---:|---:|---:|---:|---:|---:|---:|"]
     points = series(rows, stem)
     for n, b in points:
-        lines.append("| %d | %d | %d | %d | %s | %s |" % (
-            n, b["entries"], b["pages"], b["host_reads"], si_time(seconds(b)),
+        lines.append("| %d | %d | %d | %d | %d | %s | %s |" % (
+            n, b.get("bytes", 0), b["entries"], b["pages"], b["host_reads"], si_time(seconds(b)),
             si_time(b["per_line"])))
     ratio = "n/a"
     if len(points) >= 2:
