@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Runs pick's scenarios (tests/scenarios/*.json) on PICK.EXE in DOSBox and on
+pick-sim.
+
+  run_scenarios.py dos --pick PICK.EXE --host HOST.COM --results FILE
+      runs every scenario in one DOSBox boot and stores what each run left
+  run_scenarios.py expect --results FILE
+      checks the DOSBox runs against the scenarios' expectations
+  run_scenarios.py diff --results FILE --sim pick-sim
+      runs every scenario on pick-sim too and requires the same exit code,
+      batch position, console bytes, standard output and standard error
+  run_scenarios.py all ...
+      all three in one go
+
+--only NAME (repeatable) limits the run to some scenarios; --keep DIR keeps
+DOSBox's drive for a look afterwards.
+"""
+
+import argparse
+import base64
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scenario as sc  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENARIOS = os.path.join(HERE, "..", "scenarios")
+
+
+def store(results, path):
+    out = {}
+    for name, r in results.items():
+        out[name] = {"exit_code": r.exit_code, "batch_position": r.batch_position,
+                     "console": base64.b64encode(r.console).decode(),
+                     "stdout": base64.b64encode(r.stdout).decode(),
+                     "stderr": base64.b64encode(r.stderr).decode(), "extra": r.extra}
+    with open(path, "w") as f:
+        json.dump(out, f, indent=1)
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    return {name: sc.Result(d["exit_code"], d["batch_position"],
+                            base64.b64decode(d["console"]), base64.b64decode(d["stdout"]),
+                            base64.b64decode(d["stderr"]), d["extra"])
+            for name, d in data.items()}
+
+
+def show(data, limit=400):
+    text = repr(data)
+    return text if len(text) <= limit else text[:limit] + "... (%d bytes)" % len(data)
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return i
+    return min(len(a), len(b))
+
+
+def compare(dos, sim):
+    failures = []
+    for field in ("exit_code", "batch_position"):
+        if getattr(dos, field) != getattr(sim, field):
+            failures.append("%s: DOS %r, pick-sim %r" % (field, getattr(dos, field),
+                                                         getattr(sim, field)))
+    for field in ("console", "stdout", "stderr"):
+        a, b = getattr(dos, field), getattr(sim, field)
+        if a != b:
+            at = first_difference(a, b)
+            failures.append("%s differs at byte %d (DOS %d bytes, pick-sim %d):\n"
+                            "      DOS      %s\n      pick-sim %s"
+                            % (field, at, len(a), len(b), show(a[max(0, at - 40):at + 80]),
+                               show(b[max(0, at - 40):at + 80])))
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("mode", choices=["dos", "expect", "diff", "all"])
+    parser.add_argument("--pick")
+    parser.add_argument("--host")
+    parser.add_argument("--sim")
+    parser.add_argument("--results")
+    parser.add_argument("--scenarios", default=SCENARIOS)
+    parser.add_argument("--only", action="append")
+    parser.add_argument("--keep")
+    parser.add_argument("--dosbox", default="dosbox")
+    args = parser.parse_args()
+
+    scenarios = sc.load_all(args.scenarios)
+    if args.only:
+        scenarios = [s for s in scenarios if s.name in args.only]
+    failed = 0
+
+    if args.mode in ("dos", "all"):
+        results = sc.run_dosbox(scenarios, args.pick, args.host, args.dosbox, args.keep)
+        if args.results:
+            store(results, args.results)
+        missing = [s.name for s in scenarios if s.name not in results]
+        for name in missing:
+            print("FAIL %s: DOSBox left no results (host failed, or the boot timed out)" % name)
+        failed += len(missing)
+    else:
+        results = load(args.results)
+
+    if args.mode in ("expect", "all"):
+        for s in scenarios:
+            if s.name not in results:
+                if args.mode == "expect":
+                    print("FAIL %s: no DOSBox results" % s.name)
+                    failed += 1
+                continue
+            failures = sc.check_expectations(s, results[s.name], dos=True)
+            print("%s %s: %s" % ("FAIL" if failures else "ok  ", s.name,
+                                 s.data.get("description", "")))
+            for line in failures:
+                print("    " + line)
+            failed += bool(failures)
+
+    if args.mode in ("diff", "all"):
+        for s in scenarios:
+            if s.name not in results:
+                if args.mode == "diff":
+                    print("FAIL %s: no DOSBox results" % s.name)
+                    failed += 1
+                continue
+            sim = sc.run_sim(s, args.sim)
+            failures = compare(results[s.name], sim)
+            failures += ["pick-sim " + f for f in sc.check_expectations(s, sim, dos=False)]
+            print("%s %s (DOS = pick-sim)" % ("FAIL" if failures else "ok  ", s.name))
+            for line in failures:
+                print("    " + line)
+            failed += bool(failures)
+
+    print("%d scenario%s, %d failed" % (len(scenarios), "" if len(scenarios) == 1 else "s",
+                                        failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

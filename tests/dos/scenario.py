@@ -1,0 +1,330 @@
+"""Scenarios of whole pick runs, and the two machines that run them.
+
+A scenario is a JSON file in tests/scenarios/. The same file drives PICK.EXE
+in DOSBox (through the test host HOST.COM) and pick-sim, so that both can be
+checked against its expectations and against each other. Fields:
+
+  description   what the scenario shows (text)
+  batch         the batch file, a path relative to the scenario file; or
+  batch_text    the batch file's bytes as text (Latin-1; use \\r\\n)
+  batch_name    the name in the batch block (default: the file's base name
+                in upper case); pick opens it from the scenario's directory
+  at            line number (from 1) of the line that ran pick: the batch
+                position before the run is the offset of the line after it
+                (default: the first line whose first word is PICK); 0 gives 0
+  tail          pick's raw command tail (default "")
+  dos           "5.00" (default), "3.30", "6.22", ... as DOSBox's "ver set"
+  keys          key script, pick-sim's tokens (Up Down Enter Esc Space a ^J 0xNN)
+  interrupt     "N=DX,DX,...": software interrupt N answers these in turn
+  stdin         redirected standard input (Latin-1 text); absent: the console
+  env           environment variables for pick, {"PICK": "-O"}
+  fault         no-interpreter, no-signature, no-batch, foreign-owner, z-block
+  sim_heap      pick-sim's --heap (DOS has the memory it has)
+  expect        checks on both machines: exit_code, batch_position, stdout,
+                stderr (Latin-1 text), console_has (list of texts)
+  expect_dos    checks on DOSBox only: max_reads (INT 21h AH=3Fh calls),
+                max_int21 (all INT 21h calls), break_after, interrupt_calls
+                (list of [AX, BX, CX, DX] of the first calls)
+"""
+
+import json
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+
+FAULTS = {"no-interpreter": 1, "no-signature": 2, "no-batch": 3, "foreign-owner": 4,
+          "z-block": 5}
+
+NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, False),
+              "tab": (0x09, False), "bs": (0x08, False), "up": (0x48, True),
+              "down": (0x50, True), "left": (0x4B, True), "right": (0x4D, True),
+              "pgup": (0x49, True), "pgdn": (0x51, True), "ctrlleft": (0x73, True),
+              "ctrlright": (0x74, True)}
+
+COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
+DOSBOX_BOOT_SECONDS = 30
+DOSBOX_SECONDS_PER_SCENARIO = 5
+
+
+def latin1(text):
+    return text.encode("latin-1")
+
+
+def key_bytes(script):
+    """The key codes of a script, as pick-sim reads it."""
+    codes = []
+    for token in script.replace(",", " ").split():
+        named = NAMED_KEYS.get(token.lower())
+        if len(token) == 1 and " " < token < "\x7f":
+            codes.append(ord(token))
+        elif named:
+            code, extended = named
+            codes.extend([0, code] if extended else [code])
+        elif len(token) == 2 and token[0] == "^" and "A" <= token[1].upper() <= "_":
+            codes.append(ord(token[1].upper()) - 0x40)
+        elif token.lower().startswith("0x"):
+            value = int(token, 16)
+            if not 0 <= value <= 255:
+                raise ValueError("key out of range: " + token)
+            codes.append(value)
+        else:
+            raise ValueError("unknown key token: " + token)
+    return codes
+
+
+def bios_words(codes):
+    """The BIOS keyboard words that make DOS function 06h give these codes:
+    0 then a code is one extended key (scan code, no character)."""
+    words, i = [], 0
+    while i < len(codes):
+        if codes[i] == 0 and i + 1 < len(codes):
+            words.append(codes[i + 1] << 8)
+            i += 2
+        else:
+            words.append(codes[i])
+            i += 1
+    return words
+
+
+def parse_interrupt(text):
+    number, _, answers = text.partition("=")
+    return int(number, 0), [int(a, 0) for a in answers.split(",") if a.strip()]
+
+
+class Scenario:
+    def __init__(self, path):
+        self.path = path
+        self.name = os.path.splitext(os.path.basename(path))[0]
+        with open(path, encoding="utf-8") as f:
+            self.data = json.load(f)
+        d = self.data
+        if "batch" in d:
+            with open(os.path.join(os.path.dirname(path), d["batch"]), "rb") as f:
+                self.batch = f.read()
+            default_name = os.path.basename(d["batch"]).upper()
+        else:
+            self.batch = latin1(d["batch_text"])
+            default_name = "MENU.BAT"
+        self.batch_name = d.get("batch_name", default_name)
+        self.tail = d.get("tail", "")
+        self.dos = d.get("dos", "5.00")
+        self.major, self.minor = (int(p) for p in self.dos.split("."))
+        self.keys = key_bytes(d.get("keys", ""))
+        self.interrupt = parse_interrupt(d["interrupt"]) if "interrupt" in d else None
+        self.stdin = latin1(d["stdin"]) if "stdin" in d else None
+        self.env = d.get("env", {})
+        self.fault = d.get("fault")
+        self.at = d.get("at", self.default_at())
+        self.position = self.position_after_line(self.at)
+        self.expect = d.get("expect", {})
+        self.expect_dos = d.get("expect_dos", {})
+
+    def lines(self):
+        return self.batch.split(b"\n")
+
+    def default_at(self):
+        for number, line in enumerate(self.lines(), 1):
+            words = line.strip().lstrip(b"@").split()
+            if words and words[0].upper() in (b"PICK", b"PICK.EXE"):
+                return number
+        return 0
+
+    def position_after_line(self, number):
+        if number == 0:
+            return 0
+        lines = self.lines()
+        return sum(len(line) + 1 for line in lines[:number]) if number < len(lines) else len(self.batch)
+
+    # --- the files a run starts from -------------------------------------
+
+    def control_file(self):
+        """PICK.CTL for the test host (tools/dostest/host.asm)."""
+        words = bios_words(self.keys)
+        number, answers = self.interrupt if self.interrupt else (0, [])
+        env = COMSPEC + b"\0"
+        for key, value in self.env.items():
+            env += latin1(key) + b"=" + latin1(value) + b"\0"
+        env += b"\0"
+        tail = latin1(self.tail)
+        name = latin1(self.batch_name)
+        header = struct.pack("<4sBBBBIHHHHH10x", b"PKC1", FAULTS.get(self.fault, 0),
+                             1 if self.stdin is not None else 0, 1, number, self.position,
+                             len(words), len(answers), len(tail), len(env), len(name))
+        body = b"".join(struct.pack("<H", w) for w in words)
+        body += b"".join(struct.pack("<H", a & 0xFFFF) for a in answers)
+        return header + body + tail + env + name
+
+    def lay_out(self, directory):
+        os.makedirs(directory, exist_ok=True)
+        with open(os.path.join(directory, self.batch_name), "wb") as f:
+            f.write(self.batch)
+        if self.stdin is not None:
+            with open(os.path.join(directory, "STDIN.TXT"), "wb") as f:
+                f.write(self.stdin)
+
+
+class Result:
+    """What a run left: the same fields from either machine."""
+
+    def __init__(self, exit_code, batch_position, console, stdout, stderr, extra=None):
+        self.exit_code = exit_code
+        self.batch_position = batch_position
+        self.console = console
+        self.stdout = stdout
+        self.stderr = stderr
+        self.extra = extra or {}
+
+    def fields(self):
+        return {"exit_code": self.exit_code, "batch_position": self.batch_position,
+                "console": self.console, "stdout": self.stdout, "stderr": self.stderr}
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
+    """Runs every scenario in one DOSBox boot; a dict name -> Result (a
+    scenario whose run left no results is missing)."""
+    root = keep or tempfile.mkdtemp(prefix="pick-dos-")
+    if keep:
+        shutil.rmtree(root, ignore_errors=True)
+    drive = os.path.join(root, "c")
+    home = os.path.join(root, "home")
+    os.makedirs(drive)
+    os.makedirs(home)
+    shutil.copy(pick_exe, os.path.join(drive, "PICK.EXE"))
+    shutil.copy(host_com, os.path.join(drive, "HOST.COM"))
+    autoexec = ["mount c \"%s\"" % drive, "c:"]
+    folders = {}
+    for index, s in enumerate(scenarios, 1):
+        folder = "S%03d" % index
+        folders[s.name] = folder
+        s.lay_out(os.path.join(drive, folder))
+        with open(os.path.join(drive, folder, "PICK.CTL"), "wb") as f:
+            f.write(s.control_file())
+        autoexec += ["ver set %d %d" % (s.major, s.minor), "cd \\" + folder,
+                     "C:\\HOST.COM", "cd \\"]
+    autoexec.append("exit")
+    conf = os.path.join(root, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write("[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\n"
+                "pcspeaker=false\n[cpu]\ncycles=max\n[dos]\nkeyboardlayout=none\n"
+                "[autoexec]\n" + "\n".join(autoexec) + "\n")
+    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    seconds = DOSBOX_BOOT_SECONDS + DOSBOX_SECONDS_PER_SCENARIO * len(scenarios)
+    try:
+        subprocess.run(["timeout", "-k", "5", str(seconds), dosbox, "-conf", conf,
+                        "-noconsole", "-exit"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=seconds + 20)
+    except subprocess.TimeoutExpired:
+        pass
+    results = {}
+    for s in scenarios:
+        folder = os.path.join(drive, folders[s.name])
+        try:
+            raw = read(os.path.join(folder, "RESULT.BIN"))
+        except OSError:
+            continue
+        if len(raw) < 32 or raw[:4] != b"PKR1":
+            continue
+        (code, kind, break_after, exec_failed, position, int21, reads, console_length,
+         keyint_calls, keys_left, exec_error, logged) = struct.unpack("<BBBBIIIIHHHH", raw[4:32])
+        calls = [list(struct.unpack("<HHHH", raw[32 + 8 * i:40 + 8 * i])) for i in range(logged)]
+
+        def optional(name):
+            try:
+                return read(os.path.join(folder, name))
+            except OSError:
+                return b""
+        results[s.name] = Result(
+            code, position, optional("CONSOLE.BIN"), optional("STDOUT.TXT"),
+            optional("STDERR.TXT"),
+            {"termination": kind, "break_after": break_after, "exec_failed": exec_failed,
+             "exec_error": exec_error, "int21": int21, "reads": reads,
+             "console_length": console_length, "keyint_calls": keyint_calls,
+             "keys_left": keys_left, "interrupt_calls": calls, "folder": folder})
+    if not keep:
+        shutil.rmtree(root, ignore_errors=True)
+    return results
+
+
+def run_sim(scenario, pick_sim):
+    """Runs one scenario on pick-sim; a Result."""
+    with tempfile.TemporaryDirectory(prefix="pick-sim-") as folder:
+        scenario.lay_out(folder)
+        report = os.path.join(folder, "report.json")
+        console = os.path.join(folder, "console.bin")
+        args = [os.path.abspath(pick_sim), "--tail", scenario.tail, "--dos", str(scenario.major),
+                "--at", str(scenario.at), "--report", report, "--console", console]
+        if scenario.keys:
+            args += ["--keys", " ".join("0x%02X" % k for k in scenario.keys)]
+        if scenario.interrupt:
+            number, answers = scenario.interrupt
+            args += ["--interrupt", "%d=%s" % (number, ",".join(str(a) for a in answers))]
+        if scenario.fault:
+            args += ["--fault", scenario.fault]
+        if "sim_heap" in scenario.data:
+            args += ["--heap", str(scenario.data["sim_heap"])]
+        args += ["--", scenario.batch_name]
+        env = {k: v for k, v in scenario.env.items()}
+        stdin_path = os.path.join(folder, "STDIN.TXT") if scenario.stdin is not None else os.devnull
+        with open(stdin_path, "rb") as stdin:
+            done = subprocess.run(args, cwd=folder, env=env, stdin=stdin,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        try:
+            with open(report, encoding="utf-8") as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            data = {"exit_code": done.returncode, "batch_position": None,
+                    "interrupt_calls": []}
+        try:
+            console_bytes = read(console)
+        except OSError:
+            console_bytes = b""
+        return Result(data["exit_code"], data["batch_position"], console_bytes, done.stdout,
+                      done.stderr, {"status": done.returncode,
+                                    "interrupt_calls": data.get("interrupt_calls", [])})
+
+
+def load_all(folder):
+    return [Scenario(os.path.join(folder, name)) for name in sorted(os.listdir(folder))
+            if name.endswith(".json")]
+
+
+def check_expectations(scenario, result, dos):
+    """Failures of the scenario's expectations, as lines of text."""
+    failures = []
+    e = scenario.expect
+    for field in ("exit_code", "batch_position"):
+        if field in e and getattr(result, field) != e[field]:
+            failures.append("%s: %r, expected %r" % (field, getattr(result, field), e[field]))
+    for field in ("stdout", "stderr"):
+        if field in e and getattr(result, field) != latin1(e[field]):
+            failures.append("%s: %r, expected %r" % (field, getattr(result, field),
+                                                     latin1(e[field])))
+    for text in e.get("console_has", []):
+        if latin1(text) not in result.console:
+            failures.append("console lacks %r" % latin1(text))
+    if dos:
+        x, d = result.extra, scenario.expect_dos
+        if x["exec_failed"]:
+            failures.append("EXEC of PICK.EXE failed, DOS error %d" % x["exec_error"])
+        if x["termination"] != 0:
+            failures.append("pick ended abnormally (termination type %d)" % x["termination"])
+        if "max_reads" in d and x["reads"] > d["max_reads"]:
+            failures.append("%d read calls, at most %d expected" % (x["reads"], d["max_reads"]))
+        if "max_int21" in d and x["int21"] > d["max_int21"]:
+            failures.append("%d INT 21h calls, at most %d expected" % (x["int21"], d["max_int21"]))
+        if x["break_after"] != d.get("break_after", 1):
+            failures.append("Ctrl-Break check %d after the run" % x["break_after"])
+        if "interrupt_calls" in d:
+            calls = x["interrupt_calls"][:len(d["interrupt_calls"])]
+            if calls != d["interrupt_calls"]:
+                failures.append("interrupt calls %r, expected %r" % (calls, d["interrupt_calls"]))
+        if x["keys_left"] and not d.get("keys_left_ok"):
+            failures.append("%d scripted keys were never read" % x["keys_left"])
+    return failures

@@ -1,0 +1,820 @@
+; HOST.COM: stands in for the command interpreter while PICK.EXE runs in
+; DOSBox, so that one scenario can be run and its results looked at.
+;
+; Started in a scenario's directory, it reads PICK.CTL (written by
+; tests/dos/scenario.py), then builds what pick looks for: its own PSP as
+; its own parent, the signature of DOS 3 or 5 (as DOSBox reports) with the
+; word at its distance and the batch segment variable, and a batch block of
+; its own with the batch position and the batch file's name. A fault in the
+; control file breaks one of these on purpose. It hooks INT 29h to capture
+; the console bytes, INT 21h to count the calls of the run and to feed the
+; scripted keys into the BIOS buffer (INT 16h AH=05h) when pick polls, and
+; the key interrupt when the scenario has one; redirects standard input,
+; output and error; runs C:\PICK.EXE with the command tail (INT 21h 4B00h);
+; and afterwards writes RESULT.BIN and CONSOLE.BIN and puts everything back.
+;
+; PICK.CTL, little-endian:
+;   0  "PKC1"
+;   4  u8  fault: 0 none, 1 parent loop, 2 no signature, 3 no batch (the
+;          block is there, the variable 0),
+;          4 foreign owner, 5 batch block behind the Z MCB
+;   5  u8  flags: bit 0 standard input from STDIN.TXT
+;   6  u8  Ctrl-Break check state before the run
+;   7  u8  key interrupt number, 0 for none
+;   8  u32 batch position before the run
+;   12 u16 keys K   14 u16 interrupt answers A   16 u16 tail bytes T
+;   18 u16 environment bytes E (NUL-separated, ended by an empty string)
+;   20 u16 batch file name bytes N
+;   32 K words of keys (scan << 8 | ascii), A words of DX answers, T bytes
+;      of tail, E bytes of environment, N bytes of name
+;
+; RESULT.BIN:
+;   0  "PKR1"   4 u8 exit code   5 u8 termination type   6 u8 Ctrl-Break
+;   state after   7 u8 1 when the EXEC failed   8 u32 batch position after
+;   12 u32 INT 21h calls   16 u32 of them AH=3Fh reads   20 u32 console bytes
+;   24 u16 key interrupt calls   26 u16 keys not delivered   28 u16 EXEC error
+;   30 u16 logged calls L   32 L x (AX, BX, CX, DX) of the first key interrupt
+;   calls
+bits 16
+org 0x100
+
+CTL_SIZE        equ 4096
+LOG_LIMIT       equ 64
+IDLE_LIMIT      equ 100000          ; polls without a key before pick is stopped
+KEYS_RAN_OUT    equ 125
+BATCH_PARAS     equ 10              ; 160 bytes: the DOS 5 name starts at 32
+
+start:
+        mov     sp, stack_top
+        cld
+        mov     di, zeroed_start
+        mov     cx, zeroed_end - zeroed_start
+        xor     al, al
+        rep     stosb
+        ; Keep 64 KiB (the signature search covers the whole block) and give
+        ; the rest back for pick and the blocks built below.
+        mov     ah, 0x4A
+        mov     bx, 0x1000
+        int     0x21
+        jc      fail
+
+        ; The control file.
+        mov     dx, name_ctl
+        call    read_whole
+        jc      fail
+        cmp     dword [ctl], 'PKC1'
+        jne     fail
+
+        mov     ax, 0x3000
+        int     0x21
+        mov     [dos_major], al
+
+        call    split_control
+        call    build_environment
+        jc      fail
+        call    build_batch_block
+        jc      fail
+        call    build_parent
+        jc      fail
+        call    build_tail
+
+        ; Room for the console bytes.
+        mov     ah, 0x48
+        mov     bx, 0x1000
+        int     0x21
+        jc      fail
+        mov     [capture_seg], ax
+
+        ; Ctrl-Break state of before the run.
+        mov     ax, 0x3301
+        mov     dl, [ctl + 6]
+        int     0x21
+
+        ; An empty BIOS keyboard buffer: only the script's keys reach pick.
+        push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+        cli
+        mov     ax, [0x1C]
+        mov     [0x1A], ax
+        sti
+        pop     ds
+
+        call    redirect
+        jc      fail
+        call    hook_vectors
+
+        ; The run.
+        mov     [exec_block + 4], cs
+        mov     [exec_block + 8], cs
+        mov     [exec_block + 12], cs
+        mov     [saved_ss], ss
+        mov     [saved_sp], sp
+        mov     byte [counting], 1
+        mov     ax, 0x4B00
+        mov     dx, name_pick
+        mov     bx, exec_block
+        push    ds
+        pop     es
+        int     0x21
+        cli
+        mov     ss, [cs:saved_ss]
+        mov     sp, [cs:saved_sp]
+        sti
+        push    cs
+        pop     ds
+        push    cs
+        pop     es
+        cld
+        mov     byte [counting], 0
+        jnc     .ran
+        mov     byte [result + 7], 1
+        mov     [result + 28], ax
+        jmp     .after
+.ran:
+        mov     ah, 0x4D
+        int     0x21
+        mov     [result + 4], ax
+.after:
+        call    unhook_vectors
+        call    restore_handles
+
+        mov     ax, 0x3300
+        int     0x21
+        mov     [result + 6], dl
+
+        ; The batch position as pick left it.
+        mov     ax, [batch_seg]
+        or      ax, ax
+        jz      .no_block
+        push    ds
+        mov     si, [position_offset]
+        mov     ds, ax
+        mov     eax, [si]
+        pop     ds
+        mov     [result + 8], eax
+.no_block:
+        mov     eax, [count_all]
+        mov     [result + 12], eax
+        mov     eax, [count_read]
+        mov     [result + 16], eax
+        mov     eax, [capture_len]
+        mov     [result + 20], eax
+        mov     ax, [keyint_calls]
+        mov     [result + 24], ax
+        call    keys_not_delivered
+        mov     [result + 26], ax
+        mov     ax, [log_count]
+        mov     [result + 30], ax
+
+        call    put_back
+        call    write_results
+        mov     ax, 0x4C00
+        int     0x21
+
+fail:
+        call    put_back
+        mov     ax, 0x4C01
+        int     0x21
+
+; --- The scenario ---------------------------------------------------------
+
+; Points keys, answers, tail, environment and name into the control file.
+split_control:
+        mov     si, ctl + 32
+        mov     [keys_at], si
+        mov     ax, [ctl + 12]
+        mov     [keys_total], ax
+        shl     ax, 1
+        add     si, ax
+        mov     [answers_at], si
+        mov     ax, [ctl + 14]
+        mov     [answers_total], ax
+        shl     ax, 1
+        add     si, ax
+        mov     [tail_at], si
+        add     si, [ctl + 16]
+        mov     [env_at], si
+        add     si, [ctl + 18]
+        mov     [batch_name_at], si
+        ret
+
+; The child's environment: the scenario's variables in a block of their own.
+build_environment:
+        mov     bx, [ctl + 18]
+        add     bx, 15 + 16
+        shr     bx, 4
+        mov     ah, 0x48
+        int     0x21
+        jc      .done
+        mov     [env_seg], ax
+        mov     [exec_block], ax
+        mov     es, ax
+        xor     di, di
+        mov     si, [env_at]
+        mov     cx, [ctl + 18]
+        rep     movsb
+        xor     ax, ax
+        stosw                           ; ends the block even when E is 0
+        push    ds
+        pop     es
+        clc
+.done:
+        ret
+
+; The batch block, owned by this PSP, laid out for the running version.
+build_batch_block:
+        mov     word [position_offset], 8
+        mov     word [name_offset], 32
+        cmp     byte [dos_major], 4
+        jae     .layout
+        mov     word [position_offset], 1
+        mov     word [name_offset], 25
+.layout:
+        cmp     byte [ctl + 4], 2       ; no signature: wipe both
+        jne     .signature_kept
+        mov     di, signature5
+        mov     cx, signature_end - signature5
+        xor     al, al
+        rep     stosb
+.signature_kept:
+        cmp     byte [ctl + 4], 5
+        jne     .first_fit
+        mov     ax, 0x5801              ; last fit: the block lands behind the Z MCB
+        mov     bx, 2
+        int     0x21
+.first_fit:
+        mov     ah, 0x48
+        mov     bx, BATCH_PARAS
+        int     0x21
+        pushf
+        push    ax
+        mov     ax, 0x5801
+        xor     bx, bx
+        int     0x21
+        pop     ax
+        popf
+        jc      .done
+        mov     [batch_seg], ax
+        cmp     byte [ctl + 4], 3       ; no batch: the variable stays 0
+        je      .variable_set
+        mov     [batch_variable], ax
+.variable_set:
+        mov     es, ax
+        xor     di, di
+        mov     cx, BATCH_PARAS * 16
+        xor     al, al
+        rep     stosb
+        mov     di, [position_offset]
+        mov     eax, [ctl + 8]
+        mov     [es:di], eax
+        mov     di, [name_offset]
+        mov     si, [batch_name_at]
+        mov     cx, [ctl + 20]
+        cmp     cx, BATCH_PARAS * 16 - 33
+        jbe     .fits
+        mov     cx, BATCH_PARAS * 16 - 33
+.fits:
+        rep     movsb
+        push    ds
+        pop     es
+        cmp     byte [ctl + 4], 4       ; foreign owner: the MCB names DOS
+        jne     .ok
+        mov     ax, [batch_seg]
+        dec     ax
+        mov     es, ax
+        mov     ax, [es:1]
+        mov     [owner_saved], ax
+        mov     word [es:1], 0x0008
+        push    ds
+        pop     es
+.ok:
+        clc
+.done:
+        ret
+
+; This PSP its own parent, or, for the parent loop, a second PSP and this
+; one naming each other.
+build_parent:
+        mov     ax, [0x16]
+        mov     [parent_saved], ax
+        mov     byte [parent_changed], 1
+        cmp     byte [ctl + 4], 1
+        je      .loop
+        mov     [0x16], cs
+        clc
+        ret
+.loop:
+        mov     ah, 0x48
+        mov     bx, 2
+        int     0x21
+        jc      .done
+        mov     [fake_psp], ax
+        mov     es, ax
+        mov     [es:0x16], cs
+        mov     [0x16], ax
+        push    ds
+        pop     es
+        clc
+.done:
+        ret
+
+; Length byte, the bytes, CR: the form DOS gives a program at PSP 80h.
+build_tail:
+        mov     cx, [ctl + 16]
+        cmp     cx, 126
+        jbe     .fits
+        mov     cx, 126
+.fits:
+        mov     [tail_buffer], cl
+        mov     si, [tail_at]
+        mov     di, tail_buffer + 1
+        rep     movsb
+        mov     byte [di], 0x0D
+        ret
+
+; --- Handles ----------------------------------------------------------------
+
+; Standard output and error always to files; standard input from STDIN.TXT
+; when the scenario says so. The originals are kept as duplicates.
+redirect:
+        xor     bx, bx
+.save:
+        mov     ah, 0x45
+        int     0x21
+        jc      .done
+        mov     si, bx
+        shl     si, 1
+        mov     [saved_handles + si], ax
+        inc     bx
+        cmp     bx, 3
+        jb      .save
+        test    byte [ctl + 5], 1
+        jz      .output
+        mov     ax, 0x3D00
+        mov     dx, name_stdin
+        int     0x21
+        jc      .done
+        xor     cx, cx
+        call    move_handle
+.output:
+        mov     dx, name_stdout
+        mov     cx, 1
+        call    create_onto
+        jc      .done
+        mov     dx, name_stderr
+        mov     cx, 2
+        call    create_onto
+.done:
+        ret
+
+; Creates the file DX and makes handle CX refer to it.
+create_onto:
+        push    cx
+        mov     ah, 0x3C
+        xor     cx, cx
+        int     0x21
+        pop     cx
+        jc      .done
+        call    move_handle
+.done:
+        ret
+
+; Makes handle CX refer to what handle AX refers to, then closes AX.
+move_handle:
+        mov     bx, ax
+        mov     ah, 0x46
+        int     0x21
+        mov     ah, 0x3E
+        int     0x21
+        clc
+        ret
+
+restore_handles:
+        xor     cx, cx
+.next:
+        mov     si, cx
+        shl     si, 1
+        mov     bx, [saved_handles + si]
+        or      bx, bx
+        jz      .skip
+        mov     ah, 0x46
+        int     0x21
+        mov     ah, 0x3E
+        int     0x21
+        mov     word [saved_handles + si], 0
+.skip:
+        inc     cx
+        cmp     cx, 3
+        jb      .next
+        ret
+
+; --- Vectors ----------------------------------------------------------------
+
+hook_vectors:
+        mov     byte [vectors_hooked], 1
+        mov     ax, 0x3529
+        int     0x21
+        mov     [old29], bx
+        mov     [old29 + 2], es
+        mov     ax, 0x3521
+        int     0x21
+        mov     [old21], bx
+        mov     [old21 + 2], es
+        push    ds
+        pop     es
+        mov     ax, 0x2529
+        mov     dx, int29_hook
+        int     0x21
+        mov     ax, 0x2521
+        mov     dx, int21_hook
+        int     0x21
+        mov     al, [ctl + 7]
+        or      al, al
+        jz      .done
+        mov     ah, 0x35
+        int     0x21
+        mov     [old_key], bx
+        mov     [old_key + 2], es
+        push    ds
+        pop     es
+        mov     ah, 0x25
+        mov     al, [ctl + 7]
+        mov     dx, key_interrupt
+        int     0x21
+        mov     byte [key_hooked], 1
+.done:
+        ret
+
+unhook_vectors:
+        cmp     byte [vectors_hooked], 0
+        je      .done
+        mov     byte [vectors_hooked], 0
+        push    ds
+        lds     dx, [cs:old21]
+        mov     ax, 0x2521
+        int     0x21
+        pop     ds
+        push    ds
+        lds     dx, [cs:old29]
+        mov     ax, 0x2529
+        int     0x21
+        pop     ds
+        cmp     byte [key_hooked], 0
+        je      .done
+        push    ds
+        mov     al, [ctl + 7]
+        lds     dx, [cs:old_key]
+        mov     ah, 0x25
+        int     0x21
+        pop     ds
+        mov     byte [key_hooked], 0
+.done:
+        ret
+
+; Everything built before the run, undone: handles, vectors, the parent
+; field (a PSP that is its own parent cannot terminate in DOSBox), the
+; owner, the blocks.
+put_back:
+        push    cs
+        pop     ds
+        call    restore_handles
+        call    unhook_vectors
+        cmp     byte [parent_changed], 0
+        je      .parent_done
+        mov     ax, [parent_saved]
+        mov     [0x16], ax
+.parent_done:
+        mov     ax, [owner_saved]
+        or      ax, ax
+        jz      .owner_done
+        mov     bx, [batch_seg]
+        dec     bx
+        mov     es, bx
+        mov     [es:1], ax
+.owner_done:
+        mov     ax, [batch_seg]
+        call    free_block
+        mov     ax, [fake_psp]
+        call    free_block
+        mov     ax, [env_seg]
+        call    free_block
+        push    cs
+        pop     es
+        ret
+
+; Frees the block at segment AX unless it is 0.
+free_block:
+        or      ax, ax
+        jz      .done
+        mov     es, ax
+        mov     ah, 0x49
+        int     0x21
+.done:
+        ret
+
+; --- The hooks --------------------------------------------------------------
+
+; INT 29h: every console byte into the capture segment.
+int29_hook:
+        push    bx
+        push    ds
+        mov     bx, [cs:capture_seg]
+        mov     ds, bx
+        mov     bx, [cs:capture_len]
+        cmp     word [cs:capture_len + 2], 0
+        jne     .full
+        mov     [bx], al
+        add     word [cs:capture_len], 1
+        adc     word [cs:capture_len + 2], 0
+.full:
+        pop     ds
+        pop     bx
+        iret
+
+; INT 21h: counts the calls of the run; a direct console poll first gets the
+; next scripted keys into the BIOS buffer, and ends pick with 125 when it
+; keeps waiting for a key that no script will deliver.
+int21_hook:
+        cmp     byte [cs:counting], 0
+        je      .chain
+        pushf
+        inc     dword [cs:count_all]
+        cmp     ah, 0x3F
+        jne     .not_read
+        inc     dword [cs:count_read]
+.not_read:
+        cmp     ah, 0x06
+        jne     .counted
+        cmp     dl, 0xFF
+        jne     .counted
+        call    feed_keys
+        jnc     .counted
+        popf
+        mov     ax, 0x4C00 | KEYS_RAN_OUT
+        jmp     far [cs:old21]
+.counted:
+        popf
+.chain:
+        jmp     far [cs:old21]
+
+; Fills the BIOS buffer from the script. CF set when the script is used up,
+; the buffer is empty and pick has polled IDLE_LIMIT times since a key.
+feed_keys:
+        push    ax
+        push    bx
+        push    cx
+        push    ds
+        push    cs
+        pop     ds
+.more:
+        mov     bx, [keys_next]
+        cmp     bx, [keys_total]
+        jae     .script_done
+        shl     bx, 1
+        add     bx, [keys_at]
+        mov     cx, [bx]
+        mov     ah, 0x05
+        int     0x16
+        or      al, al
+        jnz     .fed                    ; buffer full
+        inc     word [keys_next]
+        jmp     .more
+.script_done:
+        call    buffer_empty
+        jnz     .fed
+        inc     dword [idle]
+        cmp     dword [idle], IDLE_LIMIT
+        jb      .waiting
+        pop     ds
+        pop     cx
+        pop     bx
+        pop     ax
+        stc
+        ret
+.fed:
+        mov     dword [idle], 0
+.waiting:
+        pop     ds
+        pop     cx
+        pop     bx
+        pop     ax
+        clc
+        ret
+
+; ZF set when the BIOS keyboard buffer is empty.
+buffer_empty:
+        push    ax
+        push    ds
+        mov     ax, 0x40
+        mov     ds, ax
+        mov     ax, [0x1A]
+        cmp     ax, [0x1C]
+        pop     ds
+        pop     ax
+        ret
+
+; The scenario's key interrupt: logs the registers, answers the next DX of
+; the script, then 0xFFFF. Once the answers are used up it ends pick with
+; 125 after IDLE_LIMIT calls in a row without a key.
+key_interrupt:
+        push    ax
+        push    si
+        push    ds
+        push    cs
+        pop     ds
+        inc     word [keyint_calls]
+        mov     si, [log_count]
+        cmp     si, LOG_LIMIT
+        jae     .logged
+        inc     word [log_count]
+        shl     si, 3
+        mov     [call_log + si], ax
+        mov     [call_log + si + 2], bx
+        mov     [call_log + si + 4], cx
+        mov     [call_log + si + 6], dx
+.logged:
+        mov     si, [answers_next]
+        cmp     si, [answers_total]
+        jae     .used_up
+        inc     word [answers_next]
+        shl     si, 1
+        add     si, [answers_at]
+        mov     dx, [si]
+        mov     dword [idle], 0
+        jmp     .done
+.used_up:
+        mov     dx, 0xFFFF
+        call    buffer_empty
+        jnz     .done
+        mov     si, [keys_next]
+        cmp     si, [keys_total]
+        jb      .done
+        inc     dword [idle]
+        cmp     dword [idle], IDLE_LIMIT
+        jb      .done
+        mov     ax, 0x4C00 | KEYS_RAN_OUT
+        int     0x21
+.done:
+        pop     ds
+        pop     si
+        pop     ax
+        iret
+
+; AX = keys of the script that never reached pick (not fed, or still in the
+; BIOS buffer).
+keys_not_delivered:
+        mov     ax, [keys_total]
+        sub     ax, [keys_next]
+        push    ds
+        mov     bx, 0x40
+        mov     ds, bx
+        mov     bx, [0x1C]
+        sub     bx, [0x1A]
+        jns     .counted
+        add     bx, [0x82]              ; the buffer wrapped: end - start
+        sub     bx, [0x80]
+.counted:
+        shr     bx, 1
+        add     ax, bx
+        pop     ds
+        ret
+
+; --- Files ------------------------------------------------------------------
+
+; Reads the file DX into ctl. CF on failure.
+read_whole:
+        mov     ax, 0x3D00
+        int     0x21
+        jc      .done
+        mov     bx, ax
+        mov     ah, 0x3F
+        mov     cx, CTL_SIZE
+        mov     dx, ctl
+        int     0x21
+        pushf
+        mov     ah, 0x3E
+        int     0x21
+        popf
+.done:
+        ret
+
+write_results:
+        mov     dword [result], 'PKR1'
+        mov     dx, name_result
+        mov     cx, [log_count]
+        shl     cx, 3
+        add     cx, 32
+        mov     ax, cs
+        mov     si, result
+        call    write_file
+        mov     dx, name_console
+        mov     ax, [capture_seg]
+        or      ax, ax
+        jz      .done
+        mov     cx, [capture_len]
+        xor     si, si
+        call    write_file
+.done:
+        ret
+
+; Creates file DX (in this segment) and writes CX bytes from AX:SI.
+write_file:
+        push    cx
+        push    ax
+        mov     ah, 0x3C
+        xor     cx, cx
+        int     0x21
+        pop     bx                      ; the data's segment
+        pop     cx
+        jc      .done
+        push    ds
+        mov     ds, bx
+        mov     bx, ax
+        mov     dx, si
+        mov     ah, 0x40
+        int     0x21
+        mov     ah, 0x3E
+        int     0x21
+        pop     ds
+.done:
+        ret
+
+; --- What pick looks for in this block --------------------------------------
+
+; DOS 5: BB 04 00 B4 48 CD 21, the word 18 bytes after its first byte.
+; DOS 3: B4 0D CD 21, the word 7 bytes after its first byte. Both words name
+; the batch segment variable. The bytes are data: nothing runs them.
+signature5:
+        db      0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21
+        times 18 - ($ - signature5) db 0x90
+        dw      batch_variable
+signature3:
+        db      0xB4, 0x0D, 0xCD, 0x21
+        times 7 - ($ - signature3) db 0x90
+        dw      batch_variable
+signature_end:
+batch_variable:
+        dw      0
+
+; --- Data -------------------------------------------------------------------
+
+name_ctl        db "PICK.CTL", 0
+name_pick       db "C:\PICK.EXE", 0
+name_stdin      db "STDIN.TXT", 0
+name_stdout     db "STDOUT.TXT", 0
+name_stderr     db "STDERR.TXT", 0
+name_result     db "RESULT.BIN", 0
+name_console    db "CONSOLE.BIN", 0
+
+exec_block:
+        dw      0                       ; environment segment
+        dw      tail_buffer, 0          ; command tail; segment filled below
+        dw      0x5C, 0                 ; FCBs: this PSP's
+        dw      0x6C, 0
+
+counting        db 0
+vectors_hooked  db 0
+key_hooked      db 0
+parent_changed  db 0
+dos_major       db 0
+        align 4
+count_all       dd 0
+count_read      dd 0
+capture_len     dd 0
+idle            dd 0
+old21           dd 0
+old29           dd 0
+old_key         dd 0
+capture_seg     dw 0
+env_seg         dw 0
+batch_seg       dw 0
+fake_psp        dw 0
+parent_saved    dw 0
+owner_saved     dw 0
+position_offset dw 0
+name_offset     dw 0
+saved_ss        dw 0
+saved_sp        dw 0
+saved_handles   dw 0, 0, 0
+keys_at         dw 0
+keys_total      dw 0
+keys_next       dw 0
+answers_at      dw 0
+answers_total   dw 0
+answers_next    dw 0
+tail_at         dw 0
+env_at          dw 0
+batch_name_at   dw 0
+keyint_calls    dw 0
+log_count       dw 0
+
+section .bss
+zeroed_start:
+result          resb 32
+call_log        resb LOG_LIMIT * 8
+tail_buffer     resb 128
+zeroed_end:
+ctl             resb CTL_SIZE
+                resb 2048
+stack_top:
