@@ -75,6 +75,13 @@ def compare(dos, sim):
                             "      DOS      %s\n      pick-sim %s"
                             % (field, at, len(a), len(b), show(a[max(0, at - 40):at + 80]),
                                show(b[max(0, at - 40):at + 80])))
+    # pick-sim records every call; the host logs the first LOG_LIMIT.
+    dos_calls = dos.extra.get("interrupt_calls", [])
+    sim_calls = [[c["ax"], c["bx"], c["cx"], c["dx"]] for c in sim.extra.get("interrupt_calls", [])]
+    if dos_calls != sim_calls[:len(dos_calls)] or dos.extra.get("keyint_calls") != len(sim_calls):
+        failures.append("key interrupt calls: DOS %d %s, pick-sim %d %s"
+                        % (dos.extra.get("keyint_calls"), show(dos_calls[:8]), len(sim_calls),
+                           show(sim_calls[:8])))
     return failures
 
 

@@ -7,6 +7,9 @@ checked against its expectations and against each other. Fields:
   description   what the scenario shows (text)
   batch         the batch file, a path relative to the scenario file; or
   batch_text    the batch file's bytes as text (Latin-1; use \\r\\n)
+  batch_repeat  {"line": "REM Entry %d\\r\\n", "count": N, "after": text}:
+                N numbered lines (and a last text) after batch_text
+  batch_absent  true: no batch file is laid out (pick cannot open it)
   batch_name    the name in the batch block (default: the file's base name
                 in upper case); pick opens it from the scenario's directory
   at            line number (from 1) of the line that ran pick: the batch
@@ -20,6 +23,8 @@ checked against its expectations and against each other. Fields:
   env           environment variables for pick, {"PICK": "-O"}
   fault         no-interpreter, no-signature, no-batch, foreign-owner, z-block
   sim_heap      pick-sim's --heap (DOS has the memory it has)
+  dos_break_before  the Ctrl-Break check state DOSBox starts the run with
+                (default 1, as pick-sim's)
   expect        checks on both machines: exit_code, batch_position, stdout,
                 stderr (Latin-1 text), console_has (list of texts)
   expect_dos    checks on DOSBox only: max_reads (INT 21h AH=3Fh calls),
@@ -104,9 +109,17 @@ class Scenario:
             with open(os.path.join(os.path.dirname(path), d["batch"]), "rb") as f:
                 self.batch = f.read()
             default_name = os.path.basename(d["batch"]).upper()
-        else:
+        elif "batch_text" in d:
             self.batch = latin1(d["batch_text"])
             default_name = "MENU.BAT"
+        else:
+            self.batch = b""
+            default_name = "MENU.BAT"
+        if "batch_repeat" in d:
+            r = d["batch_repeat"]
+            self.batch += b"".join(latin1(r["line"] % n) for n in range(1, r["count"] + 1))
+            self.batch += latin1(r.get("after", ""))
+        self.batch_absent = d.get("batch_absent", False)
         self.batch_name = d.get("batch_name", default_name)
         self.tail = d.get("tail", "")
         self.dos = d.get("dos", "5.00")
@@ -116,7 +129,8 @@ class Scenario:
         self.stdin = latin1(d["stdin"]) if "stdin" in d else None
         self.env = d.get("env", {})
         self.fault = d.get("fault")
-        self.at = d.get("at", self.default_at())
+        self.break_before = d.get("dos_break_before", 1)
+        self.at = d.get("at", 0 if self.batch_absent else self.default_at())
         self.position = self.position_after_line(self.at)
         self.expect = d.get("expect", {})
         self.expect_dos = d.get("expect_dos", {})
@@ -150,7 +164,8 @@ class Scenario:
         tail = latin1(self.tail)
         name = latin1(self.batch_name)
         header = struct.pack("<4sBBBBIHHHHH10x", b"PKC1", FAULTS.get(self.fault, 0),
-                             1 if self.stdin is not None else 0, 1, number, self.position,
+                             1 if self.stdin is not None else 0, self.break_before, number,
+                             self.position,
                              len(words), len(answers), len(tail), len(env), len(name))
         body = b"".join(struct.pack("<H", w) for w in words)
         body += b"".join(struct.pack("<H", a & 0xFFFF) for a in answers)
@@ -158,8 +173,9 @@ class Scenario:
 
     def lay_out(self, directory):
         os.makedirs(directory, exist_ok=True)
-        with open(os.path.join(directory, self.batch_name), "wb") as f:
-            f.write(self.batch)
+        if not self.batch_absent:
+            with open(os.path.join(directory, self.batch_name), "wb") as f:
+                f.write(self.batch)
         if self.stdin is not None:
             with open(os.path.join(directory, "STDIN.TXT"), "wb") as f:
                 f.write(self.stdin)
@@ -319,7 +335,7 @@ def check_expectations(scenario, result, dos):
             failures.append("%d read calls, at most %d expected" % (x["reads"], d["max_reads"]))
         if "max_int21" in d and x["int21"] > d["max_int21"]:
             failures.append("%d INT 21h calls, at most %d expected" % (x["int21"], d["max_int21"]))
-        if x["break_after"] != d.get("break_after", 1):
+        if x["break_after"] != d.get("break_after", scenario.break_before):
             failures.append("Ctrl-Break check %d after the run" % x["break_after"])
         if "interrupt_calls" in d:
             calls = x["interrupt_calls"][:len(d["interrupt_calls"])]
