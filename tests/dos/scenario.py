@@ -29,7 +29,8 @@ checked against its expectations and against each other. Fields:
                 stderr (Latin-1 text), console_has (list of texts)
   expect_dos    checks on DOSBox only: max_reads (INT 21h AH=3Fh calls),
                 max_int21 (all INT 21h calls), break_after, interrupt_calls
-                (list of [AX, BX, CX, DX] of the first calls)
+                (list of [AX, BX, CX, DX] of the first calls), ctrl_c_handler
+                (1: pick set its INT 23h handler), keys_left_ok
 """
 
 import json
@@ -49,6 +50,7 @@ NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, Fals
               "ctrlright": (0x74, True)}
 
 COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
+RESULT_HEADER = 48                    # RESULT.BIN before the call log
 DOSBOX_BOOT_SECONDS = 30
 DOSBOX_SECONDS_PER_SCENARIO = 5
 
@@ -245,11 +247,13 @@ def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
             raw = read(os.path.join(folder, "RESULT.BIN"))
         except OSError:
             continue
-        if len(raw) < 32 or raw[:4] != b"PKR1":
+        if len(raw) < RESULT_HEADER or raw[:4] != b"PKR1":
             continue
         (code, kind, break_after, exec_failed, position, int21, reads, console_length,
-         keyint_calls, keys_left, exec_error, logged) = struct.unpack("<BBBBIIIIHHHH", raw[4:32])
-        calls = [list(struct.unpack("<HHHH", raw[32 + 8 * i:40 + 8 * i])) for i in range(logged)]
+         keyint_calls, keys_left, exec_error, logged, lowest_sp, ctrl_c) = struct.unpack(
+             "<BBBBIIIIHHHHHB", raw[4:35])
+        calls = [list(struct.unpack_from("<HHHH", raw, RESULT_HEADER + 8 * i))
+                 for i in range(logged)]
 
         def optional(name):
             try:
@@ -262,7 +266,8 @@ def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
             {"termination": kind, "break_after": break_after, "exec_failed": exec_failed,
              "exec_error": exec_error, "int21": int21, "reads": reads,
              "console_length": console_length, "keyint_calls": keyint_calls,
-             "keys_left": keys_left, "interrupt_calls": calls, "folder": folder})
+             "keys_left": keys_left, "interrupt_calls": calls, "lowest_sp": lowest_sp, "ctrl_c_handler": ctrl_c,
+             "folder": folder})
     if not keep:
         shutil.rmtree(root, ignore_errors=True)
     return results
@@ -341,6 +346,9 @@ def check_expectations(scenario, result, dos):
             calls = x["interrupt_calls"][:len(d["interrupt_calls"])]
             if calls != d["interrupt_calls"]:
                 failures.append("interrupt calls %r, expected %r" % (calls, d["interrupt_calls"]))
+        if "ctrl_c_handler" in d and x["ctrl_c_handler"] != d["ctrl_c_handler"]:
+            failures.append("own Ctrl-C handler set: %d, expected %d"
+                            % (x["ctrl_c_handler"], d["ctrl_c_handler"]))
         if x["keys_left"] and not d.get("keys_left_ok"):
             failures.append("%d scripted keys were never read" % x["keys_left"])
     return failures

@@ -33,8 +33,10 @@
 ;   state after   7 u8 1 when the EXEC failed   8 u32 batch position after
 ;   12 u32 INT 21h calls   16 u32 of them AH=3Fh reads   20 u32 console bytes
 ;   24 u16 key interrupt calls   26 u16 keys not delivered   28 u16 EXEC error
-;   30 u16 logged calls L   32 L x (AX, BX, CX, DX) of the first key interrupt
-;   calls
+;   30 u16 logged calls L   32 u16 lowest stack pointer pick's stack had
+;   when it called INT 21h, INT 29h or the key interrupt   34 u8 1 when pick
+;   set its own Ctrl-C handler (INT 21h AX=2523h)   35..47 reserved
+;   48 L x (AX, BX, CX, DX) of the first key interrupt calls
 bits 16
 org 0x100
 
@@ -43,6 +45,7 @@ LOG_LIMIT       equ 64
 IDLE_LIMIT      equ 100000          ; polls without a key before pick is stopped
 KEYS_RAN_OUT    equ 125
 BATCH_PARAS     equ 10              ; 160 bytes: the DOS 5 name starts at 32
+RESULT_HEADER   equ 48
 
 start:
         mov     sp, stack_top
@@ -57,6 +60,8 @@ start:
         mov     bx, 0x1000
         int     0x21
         jc      fail
+
+        mov     [own_segment], cs
 
         ; The control file.
         mov     dx, name_ctl
@@ -166,6 +171,8 @@ start:
         mov     [result + 26], ax
         mov     ax, [log_count]
         mov     [result + 30], ax
+        mov     ax, [lowest_sp]
+        mov     [result + 32], ax
 
         call    put_back
         call    write_results
@@ -515,8 +522,25 @@ free_block:
 
 ; --- The hooks --------------------------------------------------------------
 
+; Notes the caller's stack pointer (the interrupt frame is 6 bytes) when
+; the caller runs on a stack other than this program's: pick's.
+%macro note_stack 0
+        push    ax
+        mov     ax, ss
+        cmp     ax, [cs:own_segment]
+        je      %%mine
+        mov     ax, sp
+        add     ax, 8
+        cmp     ax, [cs:lowest_sp]
+        jae     %%mine
+        mov     [cs:lowest_sp], ax
+%%mine:
+        pop     ax
+%endmacro
+
 ; INT 29h: every console byte into the capture segment.
 int29_hook:
+        note_stack
         push    bx
         push    ds
         mov     bx, [cs:capture_seg]
@@ -538,12 +562,17 @@ int29_hook:
 int21_hook:
         cmp     byte [cs:counting], 0
         je      .chain
+        note_stack
         pushf
         inc     dword [cs:count_all]
         cmp     ah, 0x3F
         jne     .not_read
         inc     dword [cs:count_read]
 .not_read:
+        cmp     ax, 0x2523
+        jne     .not_ctrl_c
+        mov     byte [cs:result + 34], 1
+.not_ctrl_c:
         cmp     ah, 0x06
         jne     .counted
         cmp     dl, 0xFF
@@ -618,6 +647,7 @@ buffer_empty:
 ; the script, then 0xFFFF. Once the answers are used up it ends pick with
 ; 125 after IDLE_LIMIT calls in a row without a key.
 key_interrupt:
+        note_stack
         push    ax
         push    si
         push    ds
@@ -704,7 +734,7 @@ write_results:
         mov     dx, name_result
         mov     cx, [log_count]
         shl     cx, 3
-        add     cx, 32
+        add     cx, RESULT_HEADER
         mov     ax, cs
         mov     si, result
         call    write_file
@@ -774,6 +804,8 @@ exec_block:
         dw      0x6C, 0
 
 counting        db 0
+own_segment     dw 0
+lowest_sp       dw 0xFFFF
 vectors_hooked  db 0
 key_hooked      db 0
 parent_changed  db 0
@@ -811,7 +843,7 @@ log_count       dw 0
 
 section .bss
 zeroed_start:
-result          resb 32
+result          resb RESULT_HEADER
 call_log        resb LOG_LIMIT * 8
 tail_buffer     resb 128
 zeroed_end:
