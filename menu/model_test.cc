@@ -68,6 +68,9 @@ TEST_F(ModelTest, RowsUsedAndGroupLength) {
   } cases[] = {
       {0, 1, 10, 10, 10}, {0, 4, 10, 10, 3}, {1, 1, 4, 10, 4}, {0, 3, 10, 7, 3},
       {1, 3, 10, 7, 7},   {1, 1, 10, 12, 10}, {2, 3, 10, 7, 3}, {0, 1, 10, 0, 0},
+      // Columns so large that entries + columns - 1 passes 16 bits.
+      {0, 32767, 32767, 2, 1}, {2, 32767, 1, 32767, 1}, {0, 20000, 10, 32767, 2},
+      {0, 2, 32767, 32767, 16384},
   };
   for (auto& c : cases) {
     settings.fill_order = c.fill;
