@@ -1,5 +1,5 @@
 @ECHO OFF
-:PICK = -N -c 2 -r 4 -P :: -J 20,3
+:PICK = -N -c 2 -r 4 -P :: -J 20,3 -U (%d)\s
 :TOP
 PICK
 GOTO END

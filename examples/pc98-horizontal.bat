@@ -1,5 +1,5 @@
 @ECHO OFF
-:PICK = -N -z H -c 3 -C 20 -L 10,6
+:PICK = -N -z H -c 3 -C 20 -L 10,6 -a N -H %d\s -h %d\s
 :TOP
 PICK
 GOTO END

@@ -149,7 +149,7 @@ function parseArgs(argv) {
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === "--list") args.list = true;
-    else if (["--pick-exe", "--host", "--pick-sim", "--out"].includes(a)) args[a.slice(2)] = argv[++i];
+    else if (["--pick-exe", "--host", "--pick-sim", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
     else args.names.push(a);
   }
   return args;
@@ -246,6 +246,10 @@ async function checkScenario(pc98, name, kind, args) {
     if (real.exitCode !== 0) problems.push(`PC-98 exit code ${real.exitCode}, expected 0`);
     if (real.batchPosition !== position)
       problems.push(`PC-98 batch position ${real.batchPosition}, expected ${position}`);
+    if (!real.console.equals(sim.console))
+      problems.push(`console bytes differ: PC-98 ${JSON.stringify(real.console.toString("latin1"))}, ` +
+                    `pick-sim ${JSON.stringify(sim.console.toString("latin1"))}`);
+    if (real.stderr.length) problems.push(`PC-98 standard error: ${JSON.stringify(real.stderr.toString("latin1"))}`);
   }
   problems.push(...compareScreens(real.screen.rows, sim.rows));
   problems.push(...checkReverse(real.screen, s.cursorTitle));

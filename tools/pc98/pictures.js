@@ -5,8 +5,8 @@
 //
 //   node tools/pc98/pictures.js [--pick-exe FILE] [--host FILE] [--out DIR] [NAME...]
 //
-// The defaults are build/dos/PICK.EXE, the test host of that build, and
-// docs/img. NAMEs pick examples by their short name (basic, columns, ...).
+// The defaults are build/dos/PICK.EXE, the DOS test host's source
+// (tools/dostest/host.asm, assembled with nasm) and docs/img. NAMEs pick examples by their short name (basic, columns, ...).
 "use strict";
 
 const fs = require("fs");
@@ -27,13 +27,13 @@ const PICTURES = [
 function parseArgs(argv) {
   const args = {
     "pick-exe": path.join(ROOT, "build", "dos", "PICK.EXE"),
-    host: host.defaultPath(path.join(ROOT, "build")),
+    host: host.defaultSource(),
     out: path.join(ROOT, "docs", "img"),
     names: [],
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (["--pick-exe", "--host", "--out"].includes(a)) args[a.slice(2)] = argv[++i];
+    if (["--pick-exe", "--host", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
     else args.names.push(a);
   }
   return args;

@@ -48,9 +48,11 @@ function dosHelpers() {
   return helpers;
 }
 
-// The .COM that nasm makes of tools/pc98/source, cached by the source's hash.
+// The .COM that nasm makes of source (a path, or a name in tools/pc98),
+// cached by the source's hash.
 function assemble(source) {
-  const text = fs.readFileSync(path.join(HERE, source));
+  source = path.resolve(HERE, source);
+  const text = fs.readFileSync(source);
   const digest = crypto.createHash("sha1").update(text).digest("hex").slice(0, 12);
   const dir = path.join(os.tmpdir(), `pick-pc98-${process.getuid ? process.getuid() : 0}`);
   const out = path.join(dir, `${path.basename(source, ".asm")}-${digest}.com`);
@@ -58,51 +60,59 @@ function assemble(source) {
     fs.mkdirSync(dir, { recursive: true });
     const tmp = `${out}.${process.pid}`;
     try {
-      childProcess.execFileSync("nasm", ["-f", "bin", "-o", tmp, path.join(HERE, source)],
+      childProcess.execFileSync("nasm", ["-f", "bin", "-o", tmp, source],
                                 { stdio: ["ignore", "ignore", "pipe"], timeout: 30000 });
     } catch (e) {
-      throw new Pc98Error(`assembling ${source} with nasm failed: ${e.stderr || e.message}`);
+      throw new Pc98Error(`assembling ${path.basename(source)} with nasm failed: ${e.stderr || e.message}`);
     }
     fs.renameSync(tmp, out);
   }
   return fs.readFileSync(out);
 }
 
-// The DOS name of a host file: its base name in capitals, which must be 8.3.
+// The DOS name of a host file: its base name in capitals, cut to 8.3
+// (pc98-nihongo.bat becomes PC98NIHO.BAT). Only error messages show it.
 function dosName(file) {
-  const name = path.basename(file).toUpperCase();
-  if (!/^[A-Z0-9_\-]{1,8}(\.[A-Z0-9_\-]{1,3})?$/.test(name))
-    throw new Error(`${file}: the name does not fit DOS (8.3)`);
-  return name;
+  const base = path.basename(file).toUpperCase();
+  const dot = base.lastIndexOf(".");
+  const clean = (t, n) => t.replace(/[^A-Z0-9_]/g, "").slice(0, n);
+  const stem = clean(dot < 0 ? base : base.slice(0, dot), 8);
+  const ext = dot < 0 ? "" : clean(base.slice(dot + 1), 3);
+  if (!stem) throw new Error(`${file}: no DOS name can be made of it`);
+  return ext ? `${stem}.${ext}` : stem;
+}
+
+// The command tail as COMMAND.COM passes it: a blank, then the words.
+function dosTail(scenario) {
+  return scenario.tail ? ` ${scenario.tail}` : "";
 }
 
 // Runs the scenario on the PC-9800.
-//   scenario: { batch: host path, tail: pick's command tail, keys: [names],
+//   scenario: { batch: host path, tail: pick's command words, keys: [names],
 //               still: true to keep a picture of the menu before the keys }
-//   where:    { pickExe, host } host paths of PICK.EXE and the test host
-// Resolves with { exitCode, batchPosition, screen (decodeDump's result),
-// png, stillPng, seconds }.
+//   where:    { pickExe, host } host paths of PICK.EXE and of the test host
+//             (its .asm source, assembled here, or a built .COM)
+// Resolves with { exitCode, batchPosition, console, stdout, stderr,
+// screen (decodeDump's result), png, stillPng, seconds }.
 async function runOnPc98(pc98, scenario, where) {
   const batchName = dosName(scenario.batch);
+  const batch = fs.readFileSync(scenario.batch);
   const job = host.job({
     batchName,
-    tail: scenario.tail || "",
-    hostExe: where.host,
+    batch,
+    tail: dosTail(scenario),
+    hostCom: where.host.endsWith(".asm") ? assemble(where.host) : fs.readFileSync(where.host),
+    wrapperCom: assemble("pc98host.asm"),
     pickExe: where.pickExe,
   });
-  const files = {
-    ...dosHelpers(),
-    ...job.files,
-    [batchName]: fs.readFileSync(scenario.batch),
-  };
-  const keys = keyCodes(scenario.keys || [], "js");
+  const files = { ...dosHelpers(), ...job.files, [batchName]: batch };
   const result = await pc98.run({
     files,
     // CLS gives the screen that pick-sim starts from: blank, cursor home.
     autoexec: ["cls", "VRAMDUMP READY.VRM", ...job.commands, "VRAMDUMP SCREEN.VRM"],
     ready: "READY.VRM",
     still: scenario.still ? { minMs: 1200, stillMs: 600 } : null,
-    keys,
+    keys: keyCodes(scenario.keys || [], "js"),
     done: "SCREEN.VRM",
     collect: ["SCREEN.VRM", ...job.reports],
     timeoutMs: scenario.timeoutMs || 60000,
@@ -110,8 +120,7 @@ async function runOnPc98(pc98, scenario, where) {
   const report = job.read(result.files);
   const png = (fr) => fr && encodePng(fr.width, fr.height, fr.rgb);
   return {
-    exitCode: report.exitCode,
-    batchPosition: report.batchPosition,
+    ...report,
     screen: decodeDump(result.files["SCREEN.VRM"]),
     png: png(result.frame),
     stillPng: png(result.stillFrame),
@@ -146,9 +155,10 @@ function runOnSim(scenario, pickSim) {
     const consoleFile = path.join(dir, "console.bin");
     const args = ["--keys", keyCodes(scenario.keys || [], "sim").join(" "),
                   "--report", report, "--screen", screenFile, "--console", consoleFile,
-                  "--program", "C:\\PICK.EXE", scenario.batch];
-    if (scenario.tail) args.push(...scenario.tail.split(" ").filter(Boolean));
-    const run = childProcess.spawnSync(pickSim, args, { timeout: 30000, encoding: "latin1" });
+                  "--program", "C:\\PICK.EXE", "--tail", dosTail(scenario), scenario.batch];
+    // pick-sim takes the environment from its process: the PC-98 run's.
+    const run = childProcess.spawnSync(pickSim, args,
+                                       { timeout: 30000, encoding: "latin1", env: host.ENVIRONMENT });
     if (run.error) throw new Error(`pick-sim: ${run.error.message}`);
     if (!fs.existsSync(report))
       throw new Error(`pick-sim wrote no report (status ${run.status}): ${run.stderr}`);
