@@ -27,6 +27,7 @@ import scenario as sc  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENARIOS = os.path.join(HERE, "..", "scenarios")
+RAN_OUT_LINE = b"pick-sim: keys ran out\n"
 
 
 def store(results, path):
@@ -69,6 +70,10 @@ def compare(dos, sim):
                                                          getattr(sim, field)))
     for field in ("console", "stdout", "stderr"):
         a, b = getattr(dos, field), getattr(sim, field)
+        # When pick waited for keys that never came, both machines stopped
+        # it; only pick-sim says so.
+        if field == "stderr" and dos.exit_code == sim.exit_code == sc.KEYS_RAN_OUT:
+            b = b[:-len(RAN_OUT_LINE)] if b.endswith(RAN_OUT_LINE) else b + b"(no ran-out line)"
         if a != b:
             at = first_difference(a, b)
             failures.append("%s differs at byte %d (DOS %d bytes, pick-sim %d):\n"

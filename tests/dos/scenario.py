@@ -50,6 +50,7 @@ NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, Fals
               "ctrlright": (0x74, True)}
 
 COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
+KEYS_RAN_OUT = 125                    # both machines stop a run that waits in vain
 RESULT_HEADER = 48                    # RESULT.BIN before the call log
 DOSBOX_BOOT_SECONDS = 30
 DOSBOX_SECONDS_PER_SCENARIO = 5
@@ -250,8 +251,8 @@ def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
         if len(raw) < RESULT_HEADER or raw[:4] != b"PKR1":
             continue
         (code, kind, break_after, exec_failed, position, int21, reads, console_length,
-         keyint_calls, keys_left, exec_error, logged, lowest_sp, ctrl_c) = struct.unpack(
-             "<BBBBIIIIHHHHHB", raw[4:35])
+         _, keys_left, exec_error, logged, lowest_sp, ctrl_c, _, keyint_calls) = struct.unpack(
+             "<BBBBIIIIHHHHHBBI", raw[4:40])
         calls = [list(struct.unpack_from("<HHHH", raw, RESULT_HEADER + 8 * i))
                  for i in range(logged)]
 
@@ -340,7 +341,9 @@ def check_expectations(scenario, result, dos):
             failures.append("%d read calls, at most %d expected" % (x["reads"], d["max_reads"]))
         if "max_int21" in d and x["int21"] > d["max_int21"]:
             failures.append("%d INT 21h calls, at most %d expected" % (x["int21"], d["max_int21"]))
-        if x["break_after"] != d.get("break_after", scenario.break_before):
+        # A run stopped for want of keys never reached its exit handlers.
+        if x["break_after"] != d.get("break_after", scenario.break_before) and \
+                result.exit_code != KEYS_RAN_OUT:
             failures.append("Ctrl-Break check %d after the run" % x["break_after"])
         if "interrupt_calls" in d:
             calls = x["interrupt_calls"][:len(d["interrupt_calls"])]

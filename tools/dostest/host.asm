@@ -32,10 +32,11 @@
 ;   0  "PKR1"   4 u8 exit code   5 u8 termination type   6 u8 Ctrl-Break
 ;   state after   7 u8 1 when the EXEC failed   8 u32 batch position after
 ;   12 u32 INT 21h calls   16 u32 of them AH=3Fh reads   20 u32 console bytes
-;   24 u16 key interrupt calls   26 u16 keys not delivered   28 u16 EXEC error
+;   24 u16 reserved   26 u16 keys not delivered   28 u16 EXEC error
 ;   30 u16 logged calls L   32 u16 lowest stack pointer pick's stack had
 ;   when it called INT 21h, INT 29h or the key interrupt   34 u8 1 when pick
-;   set its own Ctrl-C handler (INT 21h AX=2523h)   35..47 reserved
+;   set its own Ctrl-C handler (INT 21h AX=2523h)   36 u32 key interrupt calls
+;   40..47 reserved
 ;   48 L x (AX, BX, CX, DX) of the first key interrupt calls
 bits 16
 org 0x100
@@ -165,8 +166,8 @@ start:
         mov     [result + 16], eax
         mov     eax, [capture_len]
         mov     [result + 20], eax
-        mov     ax, [keyint_calls]
-        mov     [result + 24], ax
+        mov     eax, [keyint_calls]
+        mov     [result + 36], eax
         call    keys_not_delivered
         mov     [result + 26], ax
         mov     ax, [log_count]
@@ -653,7 +654,7 @@ key_interrupt:
         push    ds
         push    cs
         pop     ds
-        inc     word [keyint_calls]
+        inc     dword [keyint_calls]
         mov     si, [log_count]
         cmp     si, LOG_LIMIT
         jae     .logged
@@ -815,6 +816,7 @@ count_all       dd 0
 count_read      dd 0
 capture_len     dd 0
 idle            dd 0
+keyint_calls    dd 0
 old21           dd 0
 old29           dd 0
 old_key         dd 0
@@ -838,7 +840,6 @@ answers_next    dw 0
 tail_at         dw 0
 env_at          dw 0
 batch_name_at   dw 0
-keyint_calls    dw 0
 log_count       dw 0
 
 section .bss
