@@ -292,8 +292,20 @@ async function main() {
       const started = Date.now();
       const kind = kindOf(name);
       const about = kind === "machine" ? MACHINE_CHECKS[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
-      const problems = kind === "machine" ? await MACHINE_CHECKS[name].run(pc98)
-          : await checkScenario(pc98, name.replace(/^replay-/, ""), kind, args);
+      let problems;
+      try {
+        problems = kind === "machine" ? await MACHINE_CHECKS[name].run(pc98)
+            : await checkScenario(pc98, name.replace(/^replay-/, ""), kind, args);
+      } catch (e) {
+        problems = [e.message];
+        if (e.frame && args.out) {
+          const { encodePng } = require(path.join(TOOLS, "png"));
+          const file = path.join(args.out, `${name}.failed.png`);
+          fs.mkdirSync(args.out, { recursive: true });
+          fs.writeFileSync(file, encodePng(e.frame.width, e.frame.height, e.frame.rgb));
+          problems.push(`the screen at that moment: ${file}`);
+        }
+      }
       const took = ((Date.now() - started) / 1000).toFixed(1);
       console.log(`${problems.length ? "FAIL" : "ok  "} ${name} (${took} s): ${about}`);
       for (const p of problems) console.log(`  ${p}`);

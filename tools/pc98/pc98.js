@@ -128,6 +128,7 @@ class Pc98 {
   //              then keep that frame as result.stillFrame
   //   keys:      js-dos key codes, pressed once ready is there, keyGapMs apart
   //   done:      name of the file whose appearance ends the run
+  //   doneAbout: what that appearance means, for the messages
   //   collect:   names of files to read back at the end (default [done])
   //   timeoutMs: for the whole run (default 60 s)
   // Resolves with { files: {NAME: Buffer|null}, frame, stillFrame, seconds },
@@ -136,9 +137,10 @@ class Pc98 {
   async run(job) {
     const started = Date.now();
     const limit = job.timeoutMs || 60000;
-    const left = (what) => {
+    let phase = "starting";  // what the run waits for, for the messages
+    const left = () => {
       const ms = limit - (Date.now() - started);
-      if (ms <= 0) throw new Pc98Error(`${what}: the run's limit of ${limit} ms is used up`);
+      if (ms <= 0) throw new Pc98Error(`${phase}: the run's limit of ${limit} ms is used up`);
       return ms;
     };
     for (const name of Object.keys(job.files))
@@ -149,19 +151,25 @@ class Pc98 {
     page.on("pageerror", (e) => pageErrors.push(String(e)));
     page.on("crash", () => pageErrors.push("page crashed"));
     const call = async (what, fn, arg, ms) => {
+      const remaining = left();
+      const bound = Math.min(ms || 15000, remaining);
       try {
-        return await withTimeout(page.evaluate(fn, arg), Math.min(ms || 15000, left(what)), what);
+        return await withTimeout(page.evaluate(fn, arg), bound, what);
       } catch (e) {
         const extra = pageErrors.length ? ` (page: ${pageErrors.join("; ")})` : "";
-        throw new Pc98Error(`${e.message}${extra}`);
+        if (e instanceof Pc98Error && bound === remaining)
+          throw new Pc98Error(`${phase}: the run's limit of ${limit} ms is used up${extra}`);
+        throw new Pc98Error(`${phase}: ${e.message}${extra}`);
       }
     };
     const toFrame = (fr) => fr && { width: fr.width, height: fr.height, rgb: Buffer.from(fr.base64, "base64") };
     try {
-      await withTimeout(page.goto(this.base), Math.min(15000, left("loading the page")), "loading the page");
+      phase = "loading the page";
+      await withTimeout(page.goto(this.base), Math.min(15000, left()), "loading the page");
       const files = Object.entries({ ...job.files, "HOLD.COM": HOLD_COM }).map(([name, bytes]) =>
           ({ path: name, base64: Buffer.from(bytes).toString("base64") }));
       const conf = dosboxConf(["@echo off", "mount c .", "c:", ...job.autoexec, "HOLD"], job.extraConf);
+      phase = "booting DOSBox-X";
       await call("booting DOSBox-X", ([c, f]) => boot(c, f), [conf, files], 30000);
 
       const readFile = async (name) => {
@@ -169,11 +177,12 @@ class Pc98 {
         return b64 === null ? null : Buffer.from(b64, "base64");
       };
       const waitFor = async (what, test) => {
+        phase = `waiting for ${what}`;
         for (;;) {
           const st = await call("reading the page state", () => state());
           if (await test(st)) return;
-          if (st.exited) throw new Pc98Error(`waiting for ${what}: the emulator stopped`);
-          left(`waiting for ${what}`);
+          if (st.exited) throw new Pc98Error(`${phase}: the emulator stopped`);
+          left();
           await sleep(100);
         }
       };
@@ -187,16 +196,23 @@ class Pc98 {
             Date.now() - from >= (job.still.minMs || 0) && st.stillMs >= (job.still.stillMs || 500));
         result.stillFrame = toFrame(await call("taking the frame", () => frame()));
       }
+      phase = "pressing keys";
       if (job.keys && job.keys.length)
         await call("pressing keys", ([k, g]) => pressKeys(k, g), [job.keys, job.keyGapMs || 100], 60000);
-      await waitFor(job.done, exists(job.done));
+      await waitFor(job.doneAbout || job.done, exists(job.done));
       // DOS creates the file before it writes it; the writer is a single
       // call, but give the emulator a moment to finish it and redraw.
       await sleep(job.settleMs === undefined ? 300 : job.settleMs);
+      phase = "reading the results";
       for (const name of job.collect || [job.done]) result.files[name] = await readFile(name);
       result.frame = toFrame(await call("taking the frame", () => frame()));
       result.seconds = (Date.now() - started) / 1000;
       return result;
+    } catch (e) {
+      // The screen as it was may tell why; keep it with the error.
+      const fr = await withTimeout(page.evaluate(() => frame()), 3000, "taking the frame").catch(() => null);
+      if (e instanceof Error && fr) e.frame = toFrame(fr);
+      throw e;
     } finally {
       await withTimeout(page.close(), 10000, "closing the page").catch(() => {});
     }

@@ -114,6 +114,7 @@ async function runOnPc98(pc98, scenario, where) {
     still: scenario.still ? { minMs: 1200, stillMs: 600 } : null,
     keys: keyCodes(scenario.keys || [], "js"),
     done: "SCREEN.VRM",
+    doneAbout: "PICK.EXE and the test host to end",
     collect: ["SCREEN.VRM", ...job.reports],
     timeoutMs: scenario.timeoutMs || 60000,
   });
