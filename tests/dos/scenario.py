@@ -51,6 +51,7 @@ NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, Fals
 
 COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
 KEYS_RAN_OUT = 125                    # both machines stop a run that waits in vain
+STACK_FLOOR = 0xF000                  # lowest stack pointer PICK.EXE may reach
 RESULT_HEADER = 48                    # RESULT.BIN before the call log
 DOSBOX_BOOT_SECONDS = 30
 DOSBOX_SECONDS_PER_SCENARIO = 5
@@ -349,6 +350,11 @@ def check_expectations(scenario, result, dos):
             calls = x["interrupt_calls"][:len(d["interrupt_calls"])]
             if calls != d["interrupt_calls"]:
                 failures.append("interrupt calls %r, expected %r" % (calls, d["interrupt_calls"]))
+        # PICK.EXE keeps 6 KiB for its stack below the top of its segment;
+        # its own calls must leave most of that to DOS, the BIOS and the
+        # user's key interrupt handler.
+        if x["lowest_sp"] < STACK_FLOOR:
+            failures.append("pick's stack reached %04X, below %04X" % (x["lowest_sp"], STACK_FLOOR))
         if "ctrl_c_handler" in d and x["ctrl_c_handler"] != d["ctrl_c_handler"]:
             failures.append("own Ctrl-C handler set: %d, expected %d"
                             % (x["ctrl_c_handler"], d["ctrl_c_handler"]))
