@@ -58,41 +58,41 @@ void copy_program_path() {
 }
 
 // The heap: blocks one after the other from the end of the BSS upwards, each
-// behind a header. Freeing marks a block; the top of the heap moves back
-// over every marked block at the top, so memory released last-in first-out,
-// as the run does with its working buffers, is used again.
+// behind a 4-byte header. Freeing marks a block; the top of the heap moves
+// back over every marked block at the top, so memory released last-in
+// first-out, as the run does with its working buffers, is used again.
 struct BlockHeader {
-  BlockHeader* previous;  // the block below, or null for the first
-  uint16_t size;          // bytes of the block after the header
-  uint16_t free;          // 1 once released
+  uint16_t previous;  // offset of the block below, 0 for the first
+  uint16_t size;      // bytes after the header, even; bit 0 set once released
 };
 
-char* heap_break;          // first byte not handed out
-BlockHeader* top_block;    // the block that ends at heap_break
+uint16_t heap_break;  // first byte not handed out
+uint16_t top_block;   // the block that ends at heap_break, 0 for none
+
+BlockHeader* header_at(uint16_t offset) { return (BlockHeader*)(uintptr_t)offset; }
 
 }  // namespace
 
 void* platform_alloc(uint16_t size) {
-  if (heap_break == nullptr) heap_break = __bss_end;
-  uint32_t rounded = ((uint32_t)size + 3u) & ~3u;
-  uint32_t end = (uint32_t)(uintptr_t)heap_break + sizeof(BlockHeader) + rounded;
+  if (heap_break == 0) heap_break = dos::near_offset(__bss_end);
+  uint32_t rounded = ((uint32_t)size + 1u) & ~1u;
+  uint32_t end = (uint32_t)heap_break + sizeof(BlockHeader) + rounded;
   if (end > HEAP_TOP) return nullptr;
-  BlockHeader* block = (BlockHeader*)heap_break;
+  BlockHeader* block = header_at(heap_break);
   block->previous = top_block;
   block->size = (uint16_t)rounded;
-  block->free = 0;
-  top_block = block;
-  heap_break = (char*)(uintptr_t)end;
+  top_block = heap_break;
+  heap_break = (uint16_t)end;
   return block + 1;
 }
 
 void platform_free(void* memory) {
   if (memory == nullptr) return;
   BlockHeader* block = (BlockHeader*)memory - 1;
-  block->free = 1;
-  while (top_block != nullptr && top_block->free) {
-    heap_break = (char*)top_block;
-    top_block = top_block->previous;
+  block->size |= 1;
+  while (top_block != 0 && (header_at(top_block)->size & 1) != 0) {
+    heap_break = top_block;
+    top_block = header_at(top_block)->previous;
   }
 }
 
