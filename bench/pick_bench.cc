@@ -375,9 +375,13 @@ std::string menu_bytes(const std::string& path, std::vector<uint8_t> keys) {
   return sim::console_bytes();
 }
 
+// The menu of the key benchmarks; bench/dos_figures.py runs PICK.EXE on the
+// same file, whose menu fits in the DOS segment.
+const long KEY_FILE_LINES = 100;
+
 const uint8_t DOWN = 0x18, UP = 0x05, NEXT = 0x0E, PREVIOUS = 0x10;
 
-// Builds the menu of the 1 000-line file and checks what one key writes:
+// Builds the menu of the 100-line file (three pages) and checks what one key writes:
 // a cursor move exactly the two entry redraws, a page change the erase of
 // the old page, the draw of the new one and the two redraws. Returns the
 // bytes of the key, or an empty string after failing the benchmark.
@@ -414,7 +418,7 @@ std::string checked_key_bytes(benchmark::State& state, const std::string& path, 
 
 void key_benchmark(benchmark::State& state, bool page_change) {
   const long keys_per_run = state.range(0);
-  const std::string path = lines_file(1000);
+  const std::string path = lines_file(KEY_FILE_LINES);
   if (checked_key_bytes(state, path, page_change).empty()) return;
   std::vector<uint8_t> keys;
   for (long i = 0; i < keys_per_run; ++i)

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The DOS figures of docs/performance.md: PICK.EXE in DOSBox, through the
+DOS test host and the scenario runner of tests/dos (reused, not copied).
+
+  dos_figures.py --build BUILD_DIR --out dos.json [--sim pick-sim]
+
+Measures the size of PICK.EXE; the INT 21h calls (all, and the AH=3Fh reads)
+of scan-only runs over batch files of 1 KiB, 16 KiB and 60 KiB; the INT 29h
+bytes of the first frame and of one cursor move, on the same 100-line file
+as the host key benchmarks (and, given pick-sim, checks that they are the very
+bytes pick-sim writes); and the largest batch file, in entries, whose menu
+still fits in the 64 KiB segment, and the same for a scan-only run (-Z),
+searched by size until "out of memory" (exit 254).
+"""
+import argparse
+import json
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
+import scenario as sc  # noqa: E402
+
+OUT_OF_MEMORY = 254
+
+
+# --- batch files, as bench/batch_maker.h makes them -------------------------
+
+def make_lines(lines, option_line=":PICK = -c 2 -P ::", per_group=30, commands=2):
+    """The host benchmarks' generated file of exactly `lines` lines."""
+    out = []
+
+    def line(text):
+        if len(out) < lines:
+            out.append(text + "\r\n")
+    for text in ("ECHO OFF", option_line, "PICK", "GOTO END"):
+        line(text)
+    entry, group = 0, 0
+    while len(out) < lines:
+        group += 1
+        line("::Group %d" % group)
+        for _ in range(per_group):
+            if len(out) >= lines:
+                break
+            entry += 1
+            line("REM Entry %d of group %d" % (entry, group))
+            for c in range(commands):
+                line("ECHO %d" % entry if c == 0 else "GOTO END")
+    return "".join(out)
+
+
+def make_entries(entries):
+    """The host benchmarks' shape with `entries` entry lines: pages of 20
+    titled every 30 entries, two command lines after each entry."""
+    out = "ECHO OFF\r\n:PICK = -c 2 -P ::\r\nPICK\r\nGOTO END\r\n"
+    for n in range(1, entries + 1):
+        if (n - 1) % 30 == 0:
+            out += "::Group %d\r\n" % ((n - 1) // 30 + 1)
+        out += "REM Entry %d of group %d\r\nECHO %d\r\nGOTO END\r\n" % (n, (n - 1) // 30 + 1, n)
+    return out + ":END\r\n"
+
+
+def make_bytes(size):
+    """A batch file of exactly `size` bytes, mostly commands: one entry line
+    in 30, so that even 60 KiB of it fits in memory."""
+    text = "ECHO OFF\r\nPICK -Z\r\nGOTO END\r\n"
+    n = 0
+    while len(text) < size:
+        n += 1
+        text += "REM Entry %d\r\n" % n
+        text += "".join("ECHO line %d of entry %d\r\n" % (i, n) for i in range(29))
+    return text[:size]
+
+
+# --- running scenarios --------------------------------------------------------
+
+class Runs:
+    """Scenario files written to a folder, run in one DOSBox boot."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.names = []
+
+    def add(self, name, batch_text, tail="", keys=""):
+        data = {"description": "benchmark run " + name, "batch_text": batch_text,
+                "tail": tail, "keys": keys}
+        path = os.path.join(self.folder, name + ".json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(data, f)
+        self.names.append(name)
+        return name
+
+    def scenarios(self):
+        return [sc.Scenario(os.path.join(self.folder, n + ".json")) for n in self.names]
+
+    def run(self, args):
+        scenarios = self.scenarios()
+        results = sc.run_dosbox(scenarios, args.pick, args.host, dosbox=args.dosbox)
+        missing = [s.name for s in scenarios if s.name not in results]
+        if missing:
+            raise SystemExit("dos_figures: no result from DOSBox for " + ", ".join(missing))
+        for name, r in results.items():
+            if r.extra["exec_failed"] or r.extra["termination"] != 0:
+                raise SystemExit("dos_figures: %s did not run or end normally" % name)
+        return results
+
+
+def fits(result, name):
+    if result.exit_code == 0:
+        return True
+    if result.exit_code == OUT_OF_MEMORY:
+        return False
+    raise SystemExit("dos_figures: %s ended with exit code %d: %r"
+                     % (name, result.exit_code, result.stderr))
+
+
+def search_fit(args, folder, kinds, low, high):
+    """The largest entry count of each kind (tail) that still runs, found
+    on grids of ever finer steps between low (fits) and high (does not)."""
+    bounds = {kind: [low, high] for kind in kinds}
+    step = 1
+    while step * 10 < high - low:
+        step *= 10
+    while True:
+        runs = Runs(tempfile.mkdtemp(dir=folder))
+        grid = {}
+        for kind, tail in kinds.items():
+            lo, hi = bounds[kind]
+            for n in range(lo + step, hi, step):
+                grid[runs.add("%s%05d" % (kind, n), make_entries(n), tail=tail, keys="Esc")] = (kind, n)
+        if grid:
+            results = runs.run(args)
+            for name, (kind, n) in sorted(grid.items(), key=lambda x: x[1][1]):
+                if fits(results[name], name):
+                    bounds[kind][0] = max(bounds[kind][0], n)
+                else:
+                    bounds[kind][1] = min(bounds[kind][1], n)
+        if step == 1:
+            return {kind: b[0] for kind, b in bounds.items()}
+        step //= 10
+
+
+def measure(args):
+    figures = {}
+    figures["exe_bytes"] = os.path.getsize(args.pick)
+    folder = tempfile.mkdtemp(prefix="pick-dos-figures-")
+
+    runs = Runs(tempfile.mkdtemp(dir=folder))
+    for label, size in (("1k", 1024), ("16k", 16 * 1024), ("60k", 60 * 1024)):
+        runs.add("read" + label, make_bytes(size), tail=" -Z")
+    menu = make_lines(100)
+    runs.add("frame", menu, keys="Esc")
+    runs.add("move", menu, keys="^X Esc")
+    results = runs.run(args)
+
+    for label in ("1k", "16k", "60k"):
+        r = results["read" + label]
+        if r.exit_code != 0:
+            raise SystemExit("dos_figures: read%s ended with %d" % (label, r.exit_code))
+        figures["reads_" + label] = r.extra["reads"]
+        figures["calls_" + label] = r.extra["int21"]
+
+    frame, move = results["frame"], results["move"]
+    # Both runs end the same way: the finish (the address of the bottom entry
+    # of the first column, then "\r\n\r\n") and the screen exit sequence.
+    # The first frame is everything before; the cursor move is what the
+    # second run has more, between the two.
+    tail = frame.console.rfind(b"\x1b[", 0, frame.console.rfind(b"\r\n\r\n"))
+    head, end = frame.console[:tail], frame.console[tail:]
+    if tail <= 0 or not (move.console.startswith(head) and move.console.endswith(end)):
+        raise SystemExit("dos_figures: the cursor move run does not frame the first one")
+    figures["first_frame_bytes"] = len(head)
+    figures["move_bytes"] = len(move.console) - len(frame.console)
+    notes = []
+    if args.sim:
+        for name in ("frame", "move"):
+            s = [x for x in runs.scenarios() if x.name == name][0]
+            sim = sc.run_sim(s, args.sim)
+            if sim.console != results[name].console:
+                raise SystemExit("dos_figures: %s: PICK.EXE and pick-sim wrote different "
+                                 "console bytes" % name)
+        notes.append("The console bytes of the first frame and of the cursor move are "
+                     "byte for byte those of pick-sim.")
+
+    fit = search_fit(args, folder, {"M": "", "Z": " -Z"}, 1, 4000)
+    figures["max_entries"] = fit["M"]
+    figures["max_entries_scan"] = fit["Z"]
+    figures["max_entries_file_bytes"] = len(make_entries(fit["M"]))
+    figures["notes"] = " ".join(notes)
+    return figures
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--build", required=True, help="the build directory (dos/PICK.EXE, dos/HOST.COM)")
+    p.add_argument("--out", required=True)
+    p.add_argument("--dosbox", default="dosbox")
+    p.add_argument("--sim", help="pick-sim, to compare the console bytes with")
+    args = p.parse_args()
+    args.pick = os.path.join(args.build, "dos", "PICK.EXE")
+    args.host = os.path.join(args.build, "dos", "HOST.COM")
+    if args.sim is None and os.path.exists(os.path.join(args.build, "pick-sim")):
+        args.sim = os.path.join(args.build, "pick-sim")
+    figures = measure(args)
+    figures["status"] = "Measured with PICK.EXE in DOSBox through the DOS test host."
+    with open(args.out, "w") as f:
+        json.dump(figures, f, indent=1)
+    print(json.dumps(figures, indent=1))
+
+
+if __name__ == "__main__":
+    main()
