@@ -232,11 +232,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t found = -1;
   char* name = nullptr;
   bool scanning = false;
+  // Nothing with a destructor lives inside the trapped body: an exit jumps
+  // out of it.
+  std::string tail = preset;
+  char* words[WORD_SLOTS];
   int code = fuzz::run_trapped([&] {
     init_settings();
     derive_program_names(program_path());
-    std::string tail = preset;
-    char* words[WORD_SLOTS];
     int16_t count = split_words(&tail[0], program_key, words);
     parse_options(count, words, SOURCE_COMMAND_LINE);
     init_page_ring(&page_ring);
