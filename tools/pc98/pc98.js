@@ -99,11 +99,12 @@ class Pc98 {
     const args = ["--headless=new", "--disable-gpu", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update",
                   "--disable-sync"];
-    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    // Chromium's sandbox does not start as root; anyone else keeps it.
+    const root = !!process.getuid && process.getuid() === 0;
     try {
       self.browser = await withTimeout(
           chromium.launch({ executablePath: CHROMIUM, headless: true, args,
-                            chromiumSandbox: false, timeout: 30000 }),
+                            chromiumSandbox: !root, timeout: 30000 }),
           40000, "starting Chromium");
     } catch (e) {
       self.server.close();
