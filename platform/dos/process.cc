@@ -63,36 +63,67 @@ void copy_program_path() {
 // first-out, as the run does with its working buffers, is used again.
 struct BlockHeader {
   uint16_t previous;  // offset of the block below, 0 for the first
-  uint16_t size;      // bytes after the header, even; bit 0 set once released
+  uint16_t size;      // bytes of the block after the header, a multiple of 4,
+                      // with the block's state in the two low bits
 };
 
-uint16_t heap_break;  // first byte not handed out
-uint16_t top_block;   // the block that ends at heap_break, 0 for none
+enum : uint16_t { IN_USE = 0, RELEASED = 1, SPARE = 2, STATE_BITS = 3 };
+// A spare block is taken for a request it exceeds by at most this much.
+constexpr uint16_t SPARE_SLACK = 8;
 
-BlockHeader* header_at(uint16_t offset) { return (BlockHeader*)(uintptr_t)offset; }
+char* heap_break;          // first byte not handed out
+BlockHeader* top_block;    // the block that ends at heap_break
+BlockHeader* spare_list;   // the last spare block; its first bytes link the next
+
+uint16_t block_size(const BlockHeader* block) { return (uint16_t)(block->size & ~STATE_BITS); }
+uint16_t block_state(const BlockHeader* block) { return (uint16_t)(block->size & STATE_BITS); }
+void set_state(BlockHeader* block, uint16_t state) {
+  block->size = (uint16_t)(block_size(block) | state);
+}
+BlockHeader* block_at(uint16_t offset) { return (BlockHeader*)(uintptr_t)offset; }
+BlockHeader*& next_spare(BlockHeader* block) { return *(BlockHeader**)(block + 1); }
 
 }  // namespace
 
 void* platform_alloc(uint16_t size) {
-  if (heap_break == 0) heap_break = dos::near_offset(__bss_end);
-  uint32_t rounded = ((uint32_t)size + 1u) & ~1u;
-  uint32_t end = (uint32_t)heap_break + sizeof(BlockHeader) + rounded;
+  if (heap_break == nullptr) heap_break = __bss_end;
+  // Room for the spare list's link, once the block is released.
+  uint32_t rounded = size < 4 ? 4u : ((uint32_t)size + 3u) & ~3u;
+  BlockHeader* spare = spare_list;
+  if (spare != nullptr && block_size(spare) >= rounded &&
+      block_size(spare) - rounded <= SPARE_SLACK) {
+    spare_list = next_spare(spare);
+    set_state(spare, IN_USE);
+    return spare + 1;
+  }
+  uint32_t end = (uint32_t)(uintptr_t)heap_break + sizeof(BlockHeader) + rounded;
   if (end > HEAP_TOP) return nullptr;
-  BlockHeader* block = header_at(heap_break);
-  block->previous = top_block;
-  block->size = (uint16_t)rounded;
-  top_block = heap_break;
-  heap_break = (uint16_t)end;
+  BlockHeader* block = (BlockHeader*)heap_break;
+  block->previous = dos::near_offset(top_block);
+  block->size = (uint16_t)rounded;  // IN_USE
+  top_block = block;
+  heap_break = (char*)(uintptr_t)end;
   return block + 1;
 }
 
 void platform_free(void* memory) {
   if (memory == nullptr) return;
   BlockHeader* block = (BlockHeader*)memory - 1;
-  block->size |= 1;
-  while (top_block != 0 && (header_at(top_block)->size & 1) != 0) {
-    heap_break = top_block;
-    top_block = header_at(top_block)->previous;
+  if (block != top_block) {
+    next_spare(block) = spare_list;
+    spare_list = block;
+    set_state(block, SPARE);
+    return;
+  }
+  set_state(block, RELEASED);
+  // The top moves back over released blocks, and over spare ones while they
+  // are first on the spare list (taken off it as the top passes).
+  while (top_block != nullptr &&
+         (block_state(top_block) == RELEASED ||
+          (block_state(top_block) == SPARE && top_block == spare_list))) {
+    if (block_state(top_block) == SPARE) spare_list = next_spare(top_block);
+    heap_break = (char*)top_block;
+    top_block = top_block->previous == 0 ? nullptr : block_at(top_block->previous);
   }
 }
 
