@@ -71,6 +71,7 @@ class TextEncoderSjis {
 const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
 const NIHONGO = path.join(ROOT, "examples", "pc98-nihongo.bat");
 const FULL = path.join(__dirname, "full.bat");
+const HORIZONTAL = path.join(ROOT, "examples", "pc98-horizontal.bat");
 
 // cursorTitle: the entry under the cursor when the menu ends, as it stands
 // on the screen; position: the batch position the run must leave.
@@ -87,6 +88,15 @@ const SCENARIOS = {
     about: "worked example: Right, Down (to page 2), Up (back, last entry), Left, Enter chooses Editor at 67",
     batch: WORKED, keys: ["right", "down", "up", "left", "enter"], cursorTitle: "Editor",
     position: () => 67,
+  },
+  "worked-page-two": {
+    about: "worked example: Down, Down erases page 1 and draws page 2; Enter chooses Puzzle at 138",
+    batch: WORKED, keys: ["down", "down", "enter"], cursorTitle: "Puzzle", position: () => 138,
+  },
+  "horizontal-keys": {
+    about: "H layout with numbered marks: Right, Right, Down, Enter chooses entry 6, Paint",
+    batch: HORIZONTAL, keys: ["right", "right", "down", "enter"], cursorTitle: "Paint",
+    position: () => positionAfter(HORIZONTAL, "REM Paint"),
   },
   "nihongo-d": {
     about: "-D menu with Japanese titles: Down, Down, Enter chooses the third entry",
