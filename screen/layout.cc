@@ -15,7 +15,7 @@
 
 namespace {
 
-enum { ADDRESS_SIZE = 16 };  // "\e[-32768;-32768H" and a NUL
+enum { ADDRESS_SIZE = 28 };  // "\e[row;colH" with two 10-digit positions and a NUL
 
 // True when the page line shows the page-number label.
 bool label_shown() {
@@ -39,15 +39,19 @@ void layout_page(int16_t page_number) {
   bool horizontal = settings.fill_order == FILL_H;
   int16_t line_length = horizontal ? settings.columns : current_rows_used;
 
-  int16_t column = settings.origin_column;
-  int16_t row = settings.origin_row;
+  // The running position is kept in 32 bits: with huge steps a 16-bit sum
+  // would wrap to a negative screen position. Ordinary values come out as
+  // before; larger ones are written as they are, beyond the screen's edge.
+  // At most 32767 entries of steps below 32768 stay far within 32 bits.
+  int32_t column = settings.origin_column;
+  int32_t row = settings.origin_row;
   int16_t slot = 1;
   int16_t position = 0;
   int16_t key = first_key;
   for (MenuEntry* entry = current_entries->next; entry != nullptr;
        entry = entry->next) {
     char address[ADDRESS_SIZE];
-    format_text(address, sizeof address, "\x1b[%d;%dH", row, column);
+    format_text(address, sizeof address, "\x1b[%d;%dH", (int)row, (int)column);
     ++position;
     char* cursor_mark = expand_template(settings.cursor_mark_template, position);
     char* plain_mark = expand_template(settings.plain_mark_template, position);
@@ -65,15 +69,15 @@ void layout_page(int16_t page_number) {
       slot = 1;
       if (horizontal) {
         column = settings.origin_column;
-        row = (int16_t)(row + settings.row_step);
+        row += settings.row_step;
       } else {
         row = settings.origin_row;
-        column = (int16_t)(column + settings.column_step);
+        column += settings.column_step;
       }
     } else if (horizontal) {
-      column = (int16_t)(column + settings.column_step);
+      column += settings.column_step;
     } else {
-      row = (int16_t)(row + settings.row_step);
+      row += settings.row_step;
     }
   }
 }

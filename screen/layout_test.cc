@@ -105,6 +105,26 @@ TEST_F(Layout, SevenEntriesInEachFillOrder) {
                               "\x1b[13;20H", "\x1b[15;20H", "\x1b[17;20H"}));
 }
 
+TEST_F(Layout, HugeStepsGiveTheTruePositions) {
+  // 16-bit sums would wrap these to negative rows and columns.
+  settings.rows = 3;
+  settings.row_step = 32767;
+  test_menu::build({{"", test_menu::numbered(3)}});
+  EXPECT_EQ(addresses(1), (std::vector<std::string>{"\x1b[5;20H", "\x1b[32772;20H",
+                                                    "\x1b[65539;20H"}));
+  settings.rows = 1;
+  settings.columns = 3;
+  settings.column_step = 32767;
+  test_menu::build({{"", test_menu::numbered(3)}});
+  EXPECT_EQ(addresses(1), (std::vector<std::string>{"\x1b[5;20H", "\x1b[5;32787H",
+                                                    "\x1b[5;65554H"}));
+  settings.fill_order = FILL_H;
+  settings.columns = 1;
+  settings.origin_row = 999;
+  test_menu::build({{"", test_menu::numbered(2)}});
+  EXPECT_EQ(addresses(1), (std::vector<std::string>{"\x1b[999;20H", "\x1b[33766;20H"}));
+}
+
 std::string keys_of(int page) {
   std::string keys;
   for (MenuEntry* e = test_menu::page_number(page)->entries.next; e; e = e->next)

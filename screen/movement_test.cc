@@ -95,6 +95,16 @@ TEST(MovementSlots, HorizontalRowLongerThanThePage) {
   EXPECT_EQ(movement_slots.move_row_start(3), 1);
 }
 
+TEST(MovementFunctions, GroupsPastSixteenBits) {
+  // A last group whose end lies beyond 32767 still ends at the last entry.
+  set_page(32767, 30000);
+  EXPECT_EQ(group_end(1), 30000);
+  EXPECT_EQ(group_end(30001), 32767);
+  EXPECT_EQ(group_end(32767), 32767);
+  EXPECT_EQ(next_group(30001), 30001);
+  EXPECT_EQ(group_start(32767), 30001);
+}
+
 TEST(MovementFunctions, ClosedFormsOfTheRepeats) {
   set_page(10, 3);
   for (int16_t e = 1; e <= 10; ++e) {
