@@ -90,9 +90,10 @@ def growth(rows, stem, counter):
 def fill_host(values, host):
     rows = by_name(host)
     ctx = host.get("context", {})
-    values["HOST_MACHINE"] = "%s CPUs at %.0f MHz, %s build of the benchmark library" % (
-        ctx.get("num_cpus", "?"), ctx.get("mhz_per_cpu", 0),
-        ctx.get("library_build_type", "?"))
+    values["HOST_MACHINE"] = "%s CPUs at %.0f MHz (the benchmark library reports a %s build " \
+        "of itself, which touches only its own bookkeeping)" % (
+            ctx.get("num_cpus", "?"), ctx.get("mhz_per_cpu", 0),
+            ctx.get("library_build_type", "?"))
     values["HOST_DATE"] = ctx.get("date", "?")
     values["SCAN_TABLE"], values["SCAN_RATIO"] = scan_table(rows, "BM_Scan")
     values["LAYOUT_TABLE"], values["LAYOUT_RATIO"] = scan_table(rows, "BM_ScanAndLayout")

@@ -14,9 +14,10 @@ repetitions=5
 if [ "${1:-}" = "--quick" ]; then min_time=0.05; repetitions=1; fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target pick_bench
-# PICK.EXE is only there when nasm and a -m16 g++ are.
-cmake --build "$build" --target pick_exe >/dev/null 2>&1 || true
+cmake --build "$build" --target pick_bench pick-sim
+# PICK.EXE and the DOS test host are only there when nasm, a -m16 g++ and
+# DOSBox are.
+cmake --build "$build" --target pick_exe pick_dos_host >/dev/null 2>&1 || true
 
 # The median of several repetitions, so that a busy machine skews one figure
 # less. (Random interleaving would be better still, but this library's 1.7
@@ -26,11 +27,12 @@ cmake --build "$build" --target pick_exe >/dev/null 2>&1 || true
     --benchmark_out="$build/host.json" --benchmark_out_format=json
 
 rm -f "$build/dos.json"
-if [ -f "$build/dos/PICK.EXE" ] && command -v dosbox >/dev/null 2>&1; then
+if [ -f "$build/dos/PICK.EXE" ] && [ -f "$build/dos/HOST.COM" ] &&
+   command -v dosbox >/dev/null 2>&1; then
   python3 "$root/bench/dos_figures.py" --build "$build" --out "$build/dos.json" ||
     echo "bench.sh: the DOS measurements failed; their figures are left out" >&2
 else
-  echo "bench.sh: no PICK.EXE or no DOSBox; the DOS figures are left out" >&2
+  echo "bench.sh: no PICK.EXE, test host or DOSBox; the DOS figures are left out" >&2
 fi
 
 python3 "$root/bench/render.py" "$build/host.json" "$build/dos.json" \
