@@ -46,7 +46,13 @@ void copy_program_path() {
     while (at < ENVIRONMENT_LIMIT && dos::far_read_byte(segment, at) != 0) ++at;
     ++at;
   }
-  at = (uint16_t)(at + 3);  // the end NUL and the word count
+  ++at;  // the NUL that ends the list
+  // An empty environment may come as two NULs (DOSBox lays it out so); the
+  // word count of 1 then stands one byte later.
+  if (at == 1 && dos::far_read_byte(segment, 1) == 0 && dos::far_read_byte(segment, 2) == 1 &&
+      dos::far_read_byte(segment, 3) == 0)
+    at = 2;
+  at = (uint16_t)(at + 2);  // the word count
   if (at >= ENVIRONMENT_LIMIT) return;
   uint16_t n = 0;
   for (; n < PATH_SIZE - 1; ++n) {

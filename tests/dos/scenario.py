@@ -21,6 +21,8 @@ checked against its expectations and against each other. Fields:
   interrupt     "N=DX,DX,...": software interrupt N answers these in turn
   stdin         redirected standard input (Latin-1 text); absent: the console
   env           environment variables for pick, {"PICK": "-O"}
+  bare_env      true: pick's environment holds only the variables of env
+                (by default COMSPEC is there too)
   fault         no-interpreter, no-signature, no-batch, foreign-owner, z-block
   sim_heap      pick-sim's --heap (DOS has the memory it has)
   dos_break_before  the Ctrl-Break check state DOSBox starts the run with
@@ -132,6 +134,7 @@ class Scenario:
         self.interrupt = parse_interrupt(d["interrupt"]) if "interrupt" in d else None
         self.stdin = latin1(d["stdin"]) if "stdin" in d else None
         self.env = d.get("env", {})
+        self.bare_env = d.get("bare_env", False)
         self.fault = d.get("fault")
         self.break_before = d.get("dos_break_before", 1)
         self.at = d.get("at", 0 if self.batch_absent else self.default_at())
@@ -161,7 +164,7 @@ class Scenario:
         """PICK.CTL for the test host (tools/dostest/host.asm)."""
         words = bios_words(self.keys)
         number, answers = self.interrupt if self.interrupt else (0, [])
-        env = COMSPEC + b"\0"
+        env = b"" if self.bare_env else COMSPEC + b"\0"
         for key, value in self.env.items():
             env += latin1(key) + b"=" + latin1(value) + b"\0"
         env += b"\0"
