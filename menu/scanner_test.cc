@@ -98,6 +98,8 @@ TEST_F(ScannerTest, PagesAndLines) {
       {"REM a\nREM b\nREM c\n:PICK=-r 1\nREM d\n", "[a@6,b@12,c@18](3)|[d@35](1)"},
       // A page exactly full at the end is not followed by an empty page.
       {":PICK=-r 2\nREM a\nREM b\n", "[a@17,b@23](2)"},
+      // A capacity beyond 16 bits is held at 32767, and rows used cannot wrap.
+      {":PICK=-r 32767 -c 32767\nREM a\nREM b\n", "[a@30,b@36](1)"},
       // Carriage returns count in the positions; Ctrl-Z ends the file.
       {"REM a\r\r\nREM b\r\n\x1aREM c\r\n", "[a@8,b@15](2)"},
   };
