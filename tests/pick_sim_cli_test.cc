@@ -223,7 +223,8 @@ TEST(PickSim, EnvironmentIsPickSimsOwn) {
 
 TEST(PickSim, KeysRunOutWith125) {
   std::string bat = worked_example();
-  // The menu waits for a key: no script at all, a used-up script, a terminal.
+  // The menu waits for a key: no script and no terminal, a used-up script,
+  // an interrupt's used-up answers.
   const std::vector<std::vector<std::string>> runs = {
       {bat},
       {"--keys", "Down Down", bat},
@@ -242,8 +243,9 @@ TEST(PickSim, KeysRunOutWith125) {
     EXPECT_EQ(json_field(r.report, "batch_position"), "36");
     EXPECT_NE(r.screen.find_first_not_of('\n'), std::string::npos) << args[0];  // drawn before the wait
   }
+  // With a terminal at hand, a key script still wins over the live menu.
   SimRun terminal;
-  terminal.args = {bat};
+  terminal.args = {"--keys", "Down", bat};
   terminal.stdin_terminal = true;
   SimResult r = run_sim(terminal);
   EXPECT_EQ(r.status, 125);

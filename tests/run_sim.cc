@@ -32,10 +32,10 @@ long long now_ms() {
 // The child's side: standard streams in place, then pick-sim.
 [[noreturn]] void exec_child(const SimRun& run, const std::vector<std::string>& args, int in,
                              int out, int err, const std::string& terminal) {
-  if (!terminal.empty()) {
-    setsid();
-    in = open(terminal.c_str(), O_RDWR);
-  }
+  // A session of its own: either the terminal asked for is the child's
+  // controlling terminal, or it has none, whatever the test runner had.
+  setsid();
+  if (!terminal.empty()) in = open(terminal.c_str(), O_RDWR);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);

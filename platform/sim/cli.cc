@@ -38,10 +38,18 @@ const char USAGE[] =
     "                       continues_at_line, continues_with, interrupt_calls\n"
     "  --console FILE       writes the raw console bytes\n"
     "  --screen FILE        writes the final 80x25 screen as UTF-8 text\n"
+    "  --inline             a live menu draws on the terminal's screen as it\n"
+    "                       is, not on the alternate screen, and stays there\n"
+    "  --utf8               pick's standard output and error as UTF-8 with LF\n"
+    "                       line ends, not as DOS text (Shift-JIS, CR LF)\n"
+    "  --quiet              no closing line after a live run\n"
     "  --help               shows this text\n"
     "\n"
-    "When the program waits for a key that no script will deliver, pick-sim\n"
-    "stops it with \"pick-sim: keys ran out\" and status 125.\n";
+    "Without --keys, when there is a terminal (standard input, or /dev/tty\n"
+    "when standard input is redirected), the menu runs live in it, and pick-sim\n"
+    "says at the end where the batch file goes on. Otherwise, when the program\n"
+    "waits for a key that no script will deliver, pick-sim stops it with\n"
+    "\"pick-sim: keys ran out\" and status 125.\n";
 
 struct NamedKey {
   const char* name;
@@ -230,8 +238,15 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       name = name.substr(0, equals);
       has_value = true;
     }
-    if (name == "help") {
-      inv->help = true;
+    if (name == "help" || name == "inline" || name == "utf8" || name == "quiet") {
+      if (has_value) {
+        *error = "--" + name + " takes no value";
+        return false;
+      }
+      if (name == "help") inv->help = true;
+      if (name == "inline") inv->machine.inline_screen = true;
+      if (name == "utf8") inv->machine.utf8_streams = true;
+      if (name == "quiet") inv->quiet = true;
       continue;
     }
     if (!takes_value(name)) {
@@ -283,6 +298,7 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       m.heap_limit = n;
     } else if (name == "keys") {
       if (!parse_key_script(value, &m.keys, error)) return false;
+      inv->keys_given = true;
     } else if (name == "interrupt") {
       uint8_t number;
       std::vector<uint16_t> answers;

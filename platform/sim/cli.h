@@ -20,6 +20,8 @@ struct Invocation {
   std::string console_file;
   std::string screen_file;
   bool help = false;
+  bool keys_given = false;  // --keys: scripted, never the live terminal
+  bool quiet = false;       // --quiet: no closing line after a live run
 };
 
 // Fills invocation from the arguments after argv[0]. On a bad argument

@@ -1,10 +1,10 @@
-// The simulated console and key sources: console bytes are recorded, keys
-// come from the machine's script, software interrupts answer from their
-// lists, and a program that waits for a key no script will deliver is
+// The simulated console and key sources: console bytes are recorded (and
+// shown in the live terminal, when there is one), keys come from the
+// machine's script or the live terminal, software interrupts answer from
+// their lists, and a program that waits for a key no script will deliver is
 // stopped rather than left to spin.
-#include <unistd.h>
-
 #include "platform/platform.h"
+#include "platform/sim/live_terminal.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
 
@@ -14,19 +14,23 @@ namespace sim {
 namespace detail {
 
 void keys_ran_out() {
+  live_end();  // the message must not land on the menu's screen
   static const char message[] = "pick-sim: keys ran out\n";
-  ssize_t ignored = write(2, message, sizeof message - 1);
-  (void)ignored;
+  write_all(2, message, sizeof message - 1);
   end_process(KEYS_RAN_OUT);
 }
 
 }  // namespace detail
 }  // namespace sim
 
-void console_put(uint8_t byte) { state().console += (char)byte; }
+void console_put(uint8_t byte) {
+  state().console += (char)byte;
+  if (sim::detail::live_console()) sim::detail::live_put(byte);
+}
 
 // A scripted key is always waiting; the poll after the last one ends the run.
 int16_t console_poll() {
+  if (sim::detail::live_console()) return sim::detail::live_poll();
   sim::detail::State& s = state();
   if (s.next_key >= s.machine.keys.size()) sim::detail::keys_ran_out();
   s.used_up_calls = 0;

@@ -1,7 +1,9 @@
 // pick-sim: runs pick on the simulated MS-DOS machine as if the batch file
 // BATCHFILE had just run it, with pick-sim's own standard streams and
 // environment, and writes what the run left behind (report, console bytes,
-// screen) on the way out.
+// screen) on the way out. Without a key script the menu runs live in the
+// terminal, and a live run ends with a line that says where the batch file
+// goes on.
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -16,6 +18,7 @@
 #include "platform/sim/report.h"
 #include "platform/sim/screen_model.h"
 #include "platform/sim/sim.h"
+#include "platform/sim/sjis.h"
 #include "run/program.h"
 #include "run/run.h"
 
@@ -26,6 +29,7 @@ constexpr int OWN_ERROR = 125;
 sim::Invocation invocation;
 std::string batch_contents;
 bool contents_known = false;
+bool stdin_terminal = false;  // standard input was a terminal at the start
 
 [[noreturn]] void fail(const std::string& message) {
   fprintf(stderr, "pick-sim: %s\n", message.c_str());
@@ -56,6 +60,33 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!ok) fail("cannot write " + path + ": " + strerror(errno));
 }
 
+// Shift-JIS text from the batch file as one line for the terminal: UTF-8,
+// control bytes shown as "?".
+std::string printable(const std::string& text) {
+  std::string out = sim::sjis_to_utf8(text);
+  for (char& c : out)
+    if ((unsigned char)c < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+// The closing line of a live run: the line the batch file goes on with, or
+// that it ends.
+void say_where_the_batch_goes_on() {
+  if (!contents_known) {
+    std::string error;
+    contents_known = read_file(invocation.batch_file, &batch_contents, &error);
+    if (!contents_known) return;  // pick could not read it either
+  }
+  long line = 0;
+  std::string text;
+  if (sim::line_at(batch_contents, sim::batch_position(), &line, &text))
+    fprintf(stderr, "pick-sim: the batch file goes on at line %ld: %s\n", line,
+            printable(text).c_str());
+  else
+    fputs("pick-sim: the batch file ends\n", stderr);
+  fflush(stderr);
+}
+
 // Runs as the program ends, however it ends.
 void write_records(uint8_t code) {
   fflush(stdout);
@@ -71,6 +102,8 @@ void write_records(uint8_t code) {
   if (!invocation.console_file.empty()) write_file(invocation.console_file, sim::console_bytes());
   if (!invocation.screen_file.empty())
     write_file(invocation.screen_file, sim::render_screen(sim::console_bytes()));
+  if (!invocation.quiet && !invocation.keys_given && (stdin_terminal || sim::ran_live()))
+    say_where_the_batch_goes_on();
 }
 
 }  // namespace
@@ -101,6 +134,8 @@ int main(int argc, char** argv) {
     m.batch_position = position;
   }
   m.batch_name = invocation.batch_file;
+  m.live_terminal = !invocation.keys_given;
+  stdin_terminal = isatty(0) == 1;
   m.stdin_from_process = true;
   m.capture_streams = false;
   m.environment_from_process = true;

@@ -7,27 +7,37 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/platform.h"
+#include "platform/sim/live_terminal.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
+#include "platform/sim/terminal_text.h"
 
 using sim::detail::state;
 
-namespace sim {
-namespace detail {
-
-void end_process(uint8_t code) {
-  if (exit_hook != nullptr) exit_hook(code);
-  fflush(nullptr);
-  _exit(code);
-}
-
-}  // namespace detail
-}  // namespace sim
-
 namespace {
 
-void write_fully(int fd, const char* bytes, size_t n) {
+// --utf8: one converter a stream, since a pair may be split between writes.
+sim::DosTextToUtf8 utf8_out, utf8_err;
+
+// Writes to the process's standard output or error, after a live menu's
+// screen is gone.
+void write_process_stream(int fd, const std::string& bytes) {
+  if (bytes.empty() || sim::detail::live_hold(fd, bytes)) return;
+  sim::detail::write_all(fd, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+namespace sim {
+
+bool ran_live() { return detail::went_live(); }
+
+namespace detail {
+
+void write_all(int fd, const char* bytes, size_t n) {
   while (n > 0) {
     ssize_t done = write(fd, bytes, n);
     if (done < 0) {
@@ -39,7 +49,19 @@ void write_fully(int fd, const char* bytes, size_t n) {
   }
 }
 
-}  // namespace
+void end_process(uint8_t code) {
+  live_end();
+  if (state().machine.utf8_streams && !state().machine.capture_streams) {
+    write_process_stream(1, utf8_out.finish());
+    write_process_stream(2, utf8_err.finish());
+  }
+  if (exit_hook != nullptr) exit_hook(code);
+  fflush(nullptr);
+  _exit(code);
+}
+
+}  // namespace detail
+}  // namespace sim
 
 const char* program_path() { return state().machine.program.c_str(); }
 
@@ -84,10 +106,13 @@ void write_stream(uint8_t handle, const char* bytes, uint16_t length) {
     text += bytes[i];
   }
   sim::detail::State& s = state();
+  bool to_err = handle == STDERR_HANDLE;
   if (s.machine.capture_streams) {
-    (handle == STDERR_HANDLE ? s.err : s.out) += text;
+    (to_err ? s.err : s.out) += text;
+  } else if (s.machine.utf8_streams) {
+    write_process_stream(to_err ? 2 : 1, (to_err ? utf8_err : utf8_out).put(text));
   } else {
-    write_fully(handle == STDERR_HANDLE ? 2 : 1, text.data(), text.size());
+    write_process_stream(to_err ? 2 : 1, text);
   }
 }
 
@@ -98,8 +123,9 @@ bool stdin_is_device() {
   return s.machine.stdin_device;
 }
 
-// The keys come from the script whatever standard input was, so reopening
-// only changes what standard input is taken to be.
+// The keys come from the script, or from the live terminal (/dev/tty) when
+// there is no script; reopening only changes what standard input is taken
+// to be, and the terminal is opened when the menu first needs it.
 bool reopen_stdin_on_console() {
   sim::detail::State& s = state();
   if (s.machine.console_reopen_fails) return false;

@@ -42,6 +42,13 @@ struct Machine {
 
   // Console keys in order; each is a byte 0..255.
   std::vector<uint8_t> keys;
+  // pick-sim without a key script: the console and its keys are the
+  // process's terminal when there is one (standard input, or /dev/tty after
+  // redirected names), shown on its alternate screen unless inline_screen.
+  bool live_terminal = false;
+  bool inline_screen = false;
+  // Standard output and error as UTF-8 with "\n" line ends (not captured).
+  bool utf8_streams = false;
   // Software interrupts that exist, each with its DX answers in turn; once
   // used up an interrupt answers 0xFFFF. Other numbers leave DX unchanged.
   std::map<uint8_t, std::vector<uint16_t>> interrupts;
@@ -86,6 +93,9 @@ long file_reads();                  // host read calls made for text streams
 // instead of ending it, when the hook does not return: a test may longjmp).
 // pick-sim uses it to write its report.
 extern void (*exit_hook)(uint8_t code);
+
+// True when the menu ran live in the terminal.
+bool ran_live();
 
 // Status 125 with "pick-sim: keys ran out" (through exit_hook's path) when the
 // program waits for a key that no script will deliver any more.

@@ -45,7 +45,11 @@ State& state();
 // standard error, exit_hook, status 125.
 [[noreturn]] void keys_ran_out();
 
-// Runs exit_hook, flushes the host's streams and ends the process.
+// Writes all n bytes to fd, going on after interrupted writes; a closed
+// pipe or terminal loses the rest. Async-signal-safe.
+void write_all(int fd, const char* bytes, size_t n);
+
+// Gives a live terminal back, runs exit_hook, flushes the host's streams and ends the process.
 [[noreturn]] void end_process(uint8_t code);
 
 }  // namespace detail
