@@ -4,7 +4,8 @@
 // of eight. Of the escape sequences, cursor addressing ("\e[r;cH", "\e[r;cf",
 // the PC-9800's "\e=" with two coordinate bytes) and clearing ("\e[J",
 // "\e[K", "\e*") act; "\e[...m" and every other sequence are consumed and
-// leave the screen as it was.
+// leave the screen as it was, but for "\e[>1h" and "\e[>1l", which take the
+// function-key line off row 25 and put it back.
 #include "platform/sim/screen_model.h"
 
 #include "platform/sim/sjis.h"
@@ -19,30 +20,32 @@ int clamp(int value, int low, int high) { return value < low ? low : value > hig
 
 void blank(Cell* cell) { *cell = Cell(); }
 
-// Blanks the cell and the other half of a pair that it breaks.
+// Blanks the cell; the other half of a pair that it breaks stays on the
+// screen as a half character.
 void clear_cell(ScreenModel* s, int row, int column) {
   Cell* line = s->cells[row - 1];
   Cell& c = line[column - 1];
-  if (c.kind == ScreenModel::LEAD && column < ScreenModel::COLUMNS) blank(&line[column]);
-  if (c.kind == ScreenModel::TRAIL && column > 1) blank(&line[column - 2]);
+  if (c.kind == ScreenModel::LEAD && column < ScreenModel::COLUMNS)
+    line[column].kind = ScreenModel::HALF;
+  if (c.kind == ScreenModel::TRAIL && column > 1) line[column - 2].kind = ScreenModel::HALF;
   blank(&c);
 }
 
 void move_to(ScreenModel* s, int row, int column) {
-  s->row = clamp(row, 1, ScreenModel::ROWS);
+  s->row = clamp(row, 1, s->bottom());
   s->column = clamp(column, 1, ScreenModel::COLUMNS);
   s->wrap_pending = false;
 }
 
 void line_feed(ScreenModel* s) {
   s->wrap_pending = false;
-  if (s->row < ScreenModel::ROWS) {
+  if (s->row < s->bottom()) {
     ++s->row;
     return;
   }
-  for (int r = 1; r < ScreenModel::ROWS; ++r)
+  for (int r = 1; r < s->bottom(); ++r)
     for (int c = 0; c < ScreenModel::COLUMNS; ++c) s->cells[r - 1][c] = s->cells[r][c];
-  for (Cell& c : s->cells[ScreenModel::ROWS - 1]) blank(&c);
+  for (Cell& c : s->cells[s->bottom() - 1]) blank(&c);
 }
 
 void clear_range(ScreenModel* s, int row, int from, int to) {
@@ -77,6 +80,11 @@ void put_char(ScreenModel* s, const char* bytes, int width) {
 // one left out. private_marker is a leading '>', '?', '=' or '<'.
 void control_sequence(ScreenModel* s, char private_marker, const std::vector<int>& params,
                       char final) {
+  if (private_marker == '>' && params.size() == 1 && params[0] == 1 && (final == 'h' || final == 'l')) {
+    s->function_line = final == 'l';
+    if (s->row > s->bottom()) s->row = s->bottom();
+    return;
+  }
   if (private_marker != 0) return;
   auto param = [&](size_t i, int fallback) {
     return i < params.size() && params[i] > 0 ? params[i] : fallback;
@@ -90,11 +98,11 @@ void control_sequence(ScreenModel* s, char private_marker, const std::vector<int
     case 'J': {
       int m = mode();
       if (m == 2) {  // the whole screen, cursor home, as the PC-9800 console does
-        for (int r = 1; r <= ScreenModel::ROWS; ++r) clear_range(s, r, 1, ScreenModel::COLUMNS);
+        for (int r = 1; r <= s->bottom(); ++r) clear_range(s, r, 1, ScreenModel::COLUMNS);
         move_to(s, 1, 1);
       } else if (m == 0) {
         clear_range(s, s->row, s->column, ScreenModel::COLUMNS);
-        for (int r = s->row + 1; r <= ScreenModel::ROWS; ++r)
+        for (int r = s->row + 1; r <= s->bottom(); ++r)
           clear_range(s, r, 1, ScreenModel::COLUMNS);
       } else if (m == 1) {
         for (int r = 1; r < s->row; ++r) clear_range(s, r, 1, ScreenModel::COLUMNS);
@@ -157,7 +165,7 @@ void write_console(ScreenModel* s, const std::string& bytes) {
         move_to(s, (unsigned char)bytes[i + 2] - 0x20 + 1, (unsigned char)bytes[i + 3] - 0x20 + 1);
         i += 4;
       } else if (kind == '*') {
-        for (int r = 1; r <= ScreenModel::ROWS; ++r) clear_range(s, r, 1, ScreenModel::COLUMNS);
+        for (int r = 1; r <= s->bottom(); ++r) clear_range(s, r, 1, ScreenModel::COLUMNS);
         move_to(s, 1, 1);
         i += 2;
       } else if (kind == '(' || kind == ')') {  // character set choice, one byte more
@@ -199,7 +207,10 @@ std::string screen_text(const ScreenModel& s) {
     for (int c = 0; c < ScreenModel::COLUMNS; ++c) {
       const Cell& cell = line[c];
       if (cell.kind == ScreenModel::TRAIL) continue;
-      row += sjis_char_to_utf8(cell.bytes, cell.kind == ScreenModel::LEAD ? 2 : 1);
+      if (cell.kind == ScreenModel::HALF)
+        row += "?";
+      else
+        row += sjis_char_to_utf8(cell.bytes, cell.kind == ScreenModel::LEAD ? 2 : 1);
     }
     size_t end = row.find_last_not_of(' ');
     row.resize(end == std::string::npos ? 0 : end + 1);

@@ -22,9 +22,10 @@ TEST(ScreenModel, CursorAddressingAndAttributes) {
   EXPECT_EQ(sim::render_screen("\x1b[2;5H\x1b[47mEditor\x1b[m \x1b[1;1HTop\x1b[3;78Habcdef"),
             screen("Top\n    Editor\n                                                        "
                    "                     abc\ndef\n"));
-  // Left-out numbers are 1; numbers past the screen stop at its edge.
+  // Left-out numbers are 1; numbers past the screen stop at its edge, which
+  // is row 24 while the function-key line holds row 25.
   EXPECT_EQ(sim::render_screen("\x1b[HA\x1b[;3HB\x1b[99;99HZ"),
-            "A B\n" + std::string(23, '\n') + std::string(79, ' ') + "Z\n");
+            screen("A B\n" + std::string(22, '\n') + std::string(79, ' ') + "Z\n"));
 }
 
 TEST(ScreenModel, CarriageReturnAndLineFeed) {
@@ -49,19 +50,31 @@ TEST(ScreenModel, DoubleByteCharactersTakeTwoColumns) {
   std::string menu = "\x83\x81\x83\x6A\x83\x85\x81\x5B";
   EXPECT_EQ(sim::render_screen(menu + "\xB1" "A\x1b[2;1H12" + menu),
             screen("メニューｱA\n12メニュー\n"));
-  // Overwriting half of a pair blanks the other half.
-  EXPECT_EQ(sim::render_screen(menu + "\x1b[1;2HX"), screen(" Xニュー\n"));
+  // Overwriting half of a pair leaves the other half on the screen, as the
+  // PC-9800 console does; it shows as "?".
+  EXPECT_EQ(sim::render_screen(menu + "\x1b[1;2HX"), screen("?Xニュー\n"));
+  EXPECT_EQ(sim::render_screen(menu + "\x1b[1;1HX"), screen("X?ニュー\n"));
   // A pair that does not fit in the last column goes to the next line.
   EXPECT_EQ(sim::render_screen("\x1b[1;80H" + menu.substr(0, 2)), screen("\nメ\n"));
 }
 
 TEST(ScreenModel, WrapsAfterTheLastColumnAndScrollsAtTheBottom) {
-  std::string bytes = "\x1b[25;80HZ";  // the last cell does not scroll by itself
-  EXPECT_EQ(sim::render_screen(bytes), screen(std::string(24, '\n') + std::string(79, ' ') + "Z\n"));
-  EXPECT_EQ(sim::render_screen("top\x1b[25;1Hlast\n"),
-            std::string(23, '\n') + "last\n\n");
+  // With the function-key line shown (the console's normal state) text ends
+  // on row 24, and a line feed there scrolls rows 1 to 24.
+  EXPECT_EQ(sim::render_screen("\x1b[24;80HZ"),  // the last cell does not scroll by itself
+            screen(std::string(23, '\n') + std::string(79, ' ') + "Z\n"));
+  EXPECT_EQ(sim::render_screen("top\x1b[25;1Hlast\n"), screen(std::string(22, '\n') + "last\n"));
   EXPECT_EQ(sim::render_screen("\x1b[25;80HZY"),
+            screen(std::string(22, '\n') + std::string(79, ' ') + "Z\nY\n"));
+  // Without it ("\e[>1h", as the -N preset sends) the screen has 25 rows.
+  const std::string hide = "\x1b[>1h";
+  EXPECT_EQ(sim::render_screen(hide + "\x1b[25;80HZ"),
+            screen(std::string(24, '\n') + std::string(79, ' ') + "Z\n"));
+  EXPECT_EQ(sim::render_screen(hide + "top\x1b[25;1Hlast\n"), std::string(23, '\n') + "last\n\n");
+  EXPECT_EQ(sim::render_screen(hide + "\x1b[25;80HZY"),
             std::string(23, '\n') + std::string(79, ' ') + "Z\nY\n");
+  // Showing the line again ("\e[>1l") moves a cursor on row 25 up to row 24.
+  EXPECT_EQ(sim::render_screen(hide + "\x1b[25;1H\x1b[>1lA"), screen(std::string(23, '\n') + "A\n"));
 }
 
 TEST(Report, JsonFields) {
