@@ -1,15 +1,22 @@
 #!/bin/sh
 # Installs what building and testing pick needs on Debian, when run as root
-# (or through sudo). Arguments name the groups: build, dos, pc98, fuzz.
+# (or through sudo). Arguments name the groups: build, dos, live, pc98, fuzz.
 set -e
 packages="g++ cmake ninja-build libgtest-dev python3"
 for group in "$@"; do
   case "$group" in
     build) ;;
     dos) packages="$packages nasm dosbox" ;;
-    pc98) packages="$packages nodejs npm chromium" ;;
-    fuzz) packages="$packages clang libclang-rt-14-dev libbenchmark-dev" ;;
     live) packages="$packages tmux" ;;
+    # Node and npm only when the machine has none of its own: a Node that
+    # came with npm conflicts with Debian's npm package.
+    pc98)
+      packages="$packages chromium nasm"
+      command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+      command -v npm >/dev/null 2>&1 || packages="$packages npm"
+      ;;
+    fuzz) packages="$packages clang libclang-rt-14-dev libbenchmark-dev" ;;
+    *) echo "setup: unknown group $group" >&2; exit 2 ;;
   esac
 done
 missing=""
