@@ -2,7 +2,7 @@
 # Installs what building and testing pick needs on Debian, when run as root
 # (or through sudo). Arguments name the groups: build, dos, live, pc98, fuzz.
 set -e
-packages="g++ cmake ninja-build libgtest-dev python3"
+packages="g++ cmake ninja-build libgtest-dev libbenchmark-dev python3"
 for group in "$@"; do
   case "$group" in
     build) ;;
@@ -15,7 +15,7 @@ for group in "$@"; do
       command -v node >/dev/null 2>&1 || packages="$packages nodejs"
       command -v npm >/dev/null 2>&1 || packages="$packages npm"
       ;;
-    fuzz) packages="$packages clang libclang-rt-14-dev libbenchmark-dev" ;;
+    fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     *) echo "setup: unknown group $group" >&2; exit 2 ;;
   esac
 done
