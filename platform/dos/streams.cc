@@ -4,6 +4,7 @@
 // counted in the position, and a Ctrl-Z ends the input.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -100,21 +101,8 @@ TextFile* open_text_file(const char* name) {
 TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
-  if (file == nullptr || size == 0) return false;
-  uint16_t n = 0;
-  while (n + 1 < size && !file->ctrl_z && fill(file)) {
-    char c = file->block[file->next];
-    if (c == 0x1A) {  // left untaken: the position points at it
-      file->ctrl_z = true;
-      break;
-    }
-    ++file->next;
-    if (c == '\r') continue;
-    line[n++] = c;
-    if (c == '\n') break;
-  }
-  line[n] = '\0';
-  return n > 0;
+  if (file == nullptr) return false;
+  return take_text_line(file, line, size, fill);
 }
 
 int32_t tell_text_file(TextFile* file) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/text_lines.h"
 #include "platform/sim/state.h"
 
 using sim::detail::state;
@@ -82,21 +83,7 @@ TextFile* open_stdin_text() {
 }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
-  if (size == 0) return false;
-  uint16_t n = 0;
-  while (n + 1 < size && !file->ctrl_z && fill(file)) {
-    char c = file->block[file->next];
-    if (c == 0x1A) {  // left untaken: tell points at it
-      file->ctrl_z = true;
-      break;
-    }
-    ++file->next;
-    if (c == '\r') continue;
-    line[n++] = c;
-    if (c == '\n') break;
-  }
-  line[n] = '\0';
-  return n > 0;
+  return take_text_line(file, line, size, fill);
 }
 
 int32_t tell_text_file(TextFile* file) {
