@@ -23,7 +23,7 @@ TEST(ConsoleToTerminal, Sequences) {
       // Cursor address and attributes pass on; numbers are the PC-9800's,
       // clamped to its 80 by 25 screen.
       {"\x1b[5;20H\x1b[47mEditor\x1b[m", "\x1b[5;20H\x1b[37;7mEditor\x1b[m"},
-      {"\x1b[H\x1b[;3f\x1b[99;99H", "\x1b[1;1H\x1b[1;3H\x1b[25;80H"},
+      {"\x1b[>1h\x1b[H\x1b[;3f\x1b[99;99H", "\x1b[1;1H\x1b[1;3H\x1b[25;80H"},
       {"\x1b[33m\x1b[1;36m\x1b[0m\x1b[;m", "\x1b[33m\x1b[1;36m\x1b[0m\x1b[0;0m"},
       {"\x1b[16m\x1b[17;18;23m\x1b[41m", "\x1b[30m\x1b[31;34;37m\x1b[31;7m"},
       {"\x1b=\x21\x22X", "\x1b[2;3HX"},

@@ -1,0 +1,255 @@
+// The live menu in a real terminal, driven through tmux: pick-sim runs in a
+// pane of a tmux server of the test's own, keys go in with send-keys, the
+// screen comes back with capture-pane. Every wait is bounded; without tmux
+// the tests are skipped.
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/run_sim.h"
+
+namespace {
+
+constexpr int WAIT_MS = 10000;  // the longest any one step may take
+
+std::string quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char block[4096];
+  size_t n;
+  while ((n = fread(block, 1, sizeof block, p)) > 0) out.append(block, n);
+  pclose(p);
+  return out;
+}
+
+bool tmux_installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// A tmux server with one 80x25 pane that runs a shell script. The script's
+// pick-sim is the one under test; it runs in temp_dir().
+class Pane {
+ public:
+  explicit Pane(const std::string& script) {
+    static int serial = 0;
+    ++serial;
+    socket_ = temp_dir() + "/tmux" + std::to_string(serial);
+    std::string file = temp_dir() + "/pane" + std::to_string(serial) + ".sh";
+    temp_file("pane" + std::to_string(serial) + ".sh",
+              "cd " + quote(temp_dir()) + "\nexport PICK_SIM=" + quote(pick_sim_path()) + "\n" +
+                  script + "\nsleep 600\n");
+    std::string command = "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 " + tmux() +
+                          " new-session -d -x 80 -y 25 -s live " +
+                          quote("env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh " + quote(file));
+    started_ = std::system(command.c_str()) == 0;
+  }
+  ~Pane() { std::system((tmux() + " kill-server >/dev/null 2>&1").c_str()); }
+
+  bool started() const { return started_; }
+
+  // The pane's text; with attributes, its escape sequences too.
+  std::string text(bool attributes = false) const {
+    return output_of(tmux() + " capture-pane -p " + (attributes ? "-e " : "") + "-t live");
+  }
+
+  // A tmux format of the pane, such as "#{cursor_flag}".
+  std::string format(const std::string& f) const {
+    std::string out = output_of(tmux() + " display-message -p -t live " + quote(f));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  void keys(const std::string& names) const {
+    std::system((tmux() + " send-keys -t live " + names).c_str());
+  }
+
+  // Waits until the pane's text passes the test; false after WAIT_MS.
+  bool wait_until(const std::function<bool(const std::string&)>& test, bool attributes = false) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    do {
+      last_ = text(attributes);
+      if (test(last_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+
+  bool wait_for(const std::string& wanted) {
+    return wait_until([&](const std::string& t) { return t.find(wanted) != std::string::npos; });
+  }
+
+  // Waits until the title in reverse video (the cursor's) is title.
+  bool wait_for_cursor_on(const std::string& title) {
+    return wait_until([&](const std::string& t) { return cursor_title(t) == title; }, true);
+  }
+
+  const std::string& last() const { return last_; }
+
+  // The text that follows the reverse-video switch, up to the next sequence.
+  static std::string cursor_title(const std::string& screen) {
+    size_t at = screen.find("\x1b[7m");
+    if (at == std::string::npos) return "";
+    at += 4;
+    while (at < screen.size() && screen[at] == '\x1b') at = screen.find('m', at) + 1;
+    size_t end = screen.find_first_of("\x1b\n", at);
+    std::string title = screen.substr(at, end == std::string::npos ? end : end - at);
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
+  }
+
+ private:
+  std::string tmux() const { return "tmux -u -f /dev/null -S " + quote(socket_); }
+
+  std::string socket_;
+  bool started_ = false;
+  std::string last_;
+};
+
+#define NEED_TMUX()                                                             \
+  do {                                                                          \
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed (tools/setup.sh live)"; \
+  } while (0)
+
+// The script around one pick-sim run: the terminal's settings before and
+// after it in files, its status and `stty -a` in the pane.
+std::string around(const std::string& run) {
+  return "stty -g > before.txt\n" + run + "\necho \"status $?\"\nstty -g > after.txt\nstty -a\n";
+}
+
+std::string menu_bat() { return quote(source_path("examples/menu.bat")); }
+
+TEST(LiveTmux, MovesChangesPageAndSelects) {
+  NEED_TMUX();
+  Pane pane(around("\"$PICK_SIM\" " + menu_bat()));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  EXPECT_TRUE(pane.wait_for_cursor_on("Editor")) << pane.last();
+  // Down, Right, Ctrl+Left on the two columns of page 1.
+  pane.keys("Down");
+  EXPECT_TRUE(pane.wait_for_cursor_on("Calculator")) << pane.last();
+  pane.keys("Right");
+  EXPECT_TRUE(pane.wait_for_cursor_on("Disk check")) << pane.last();
+  pane.keys("C-Left");
+  EXPECT_TRUE(pane.wait_for_cursor_on("Calculator")) << pane.last();
+  // Page Down, Page Up, Page Down again: the cursor on each page's first.
+  pane.keys("PageDown");
+  EXPECT_TRUE(pane.wait_for("Page 2  Games")) << pane.last();
+  EXPECT_TRUE(pane.wait_for_cursor_on("Puzzle")) << pane.last();
+  pane.keys("PageUp");
+  EXPECT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  pane.keys("PageDown");
+  EXPECT_TRUE(pane.wait_for_cursor_on("Puzzle")) << pane.last();
+  pane.keys("Down");
+  EXPECT_TRUE(pane.wait_for_cursor_on("Chess")) << pane.last();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  std::string after = pane.text();
+  EXPECT_NE(after.find("pick-sim: the batch file goes on at line 24: CHESS\nstatus 0"),
+            std::string::npos)
+      << after;
+  EXPECT_EQ(after.find("Page 2"), std::string::npos) << "the menu's screen stayed";
+  EXPECT_EQ(read_file(temp_dir() + "/after.txt"), read_file(temp_dir() + "/before.txt"));
+}
+
+TEST(LiveTmux, EscapeCancels) {
+  NEED_TMUX();
+  Pane pane(around("\"$PICK_SIM\" " + menu_bat()));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  pane.keys("Down");
+  EXPECT_TRUE(pane.wait_for_cursor_on("Calculator")) << pane.last();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 5: GOTO END\nstatus 0"),
+            std::string::npos)
+      << pane.last();
+}
+
+TEST(LiveTmux, NamesFromAPipeThenTheMenuOnTheTerminal) {
+  NEED_TMUX();
+  Pane pane(around("printf 'nothing\\r\\n' | \"$PICK_SIM\" " + menu_bat()));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  pane.keys("Down Enter");
+  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 11: CALC\nstatus 0"),
+            std::string::npos)
+      << pane.last();
+}
+
+TEST(LiveTmux, TerminatedMenuLeavesTheTerminalAsItWas) {
+  NEED_TMUX();
+  // The inner shell's process becomes pick-sim, so its pid is pick-sim's.
+  Pane pane(around("sh -c 'echo $$ > pid.txt; exec \"$PICK_SIM\" \"$0\"' " + menu_bat()));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  pane.keys("Down");  // raw mode is on by now
+  ASSERT_TRUE(pane.wait_for_cursor_on("Calculator")) << pane.last();
+  pid_t pid = (pid_t)atol(read_file(temp_dir() + "/pid.txt").c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(pane.wait_for("status 143")) << pane.last();
+  ASSERT_TRUE(pane.wait_for("echoke")) << pane.last();  // the end of stty -a
+  std::string after = " " + pane.text();
+  for (char& c : after)
+    if (c == '\n') c = ' ';
+  for (const char* flag : {" icanon ", " echo ", " isig ", " icrnl ", " opost ", " ixon "})
+    EXPECT_NE(after.find(flag), std::string::npos) << flag << " is off:" << after;
+  EXPECT_EQ(after.find("Page 1"), std::string::npos) << "the menu's screen stayed";
+  EXPECT_EQ(pane.format("#{cursor_flag}#{alternate_on}"), "10");
+  EXPECT_EQ(read_file(temp_dir() + "/after.txt"), read_file(temp_dir() + "/before.txt"));
+}
+
+TEST(LiveTmux, JapaneseTitlesOfTheDPresetAsUtf8) {
+  NEED_TMUX();
+  Pane pane(around("\"$PICK_SIM\" " + quote(source_path("examples/nihongo.bat"))));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("ツール")) << pane.last();
+  // The page title at column 61; the marks "● " and "◆ " from column 20 and
+  // the titles after them at column 23, as on the PC-9800 (tmux gives "●"
+  // one column, so the second is blank).
+  std::string blanks19(19, ' ');
+  EXPECT_TRUE(pane.wait_for(std::string(60, ' ') + "ツール\n")) << pane.last();
+  EXPECT_TRUE(pane.wait_for(blanks19 + "●  エディタ\n")) << pane.last();
+  EXPECT_TRUE(pane.wait_for(blanks19 + "◆  電卓\n")) << pane.last();
+  EXPECT_EQ(pane.last().find("\xef\xbf\xbd"), std::string::npos);  // no U+FFFD
+  // -N hides the cursor while the menu runs.
+  EXPECT_EQ(pane.format("#{cursor_flag}"), "0");
+  pane.keys("Down");
+  EXPECT_TRUE(pane.wait_for_cursor_on("電卓")) << pane.last();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 11: CALC\n"),
+            std::string::npos)
+      << pane.last();
+  EXPECT_EQ(pane.format("#{cursor_flag}"), "1");
+}
+
+TEST(LiveTmux, InlineLeavesTheMenuOnTheScreen) {
+  NEED_TMUX();
+  Pane pane(around("printf '\\033[H\\033[2J'; \"$PICK_SIM\" --inline " + menu_bat()));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+  pane.keys("Space");
+  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  EXPECT_NE(pane.last().find("Page 1  Tools"), std::string::npos) << pane.last();
+  EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 8: EDIT\n"),
+            std::string::npos)
+      << pane.last();
+}
+
+}  // namespace
