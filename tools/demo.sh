@@ -1,9 +1,24 @@
 #!/bin/sh
-# Builds pick-sim and shows the menu of the bundled example batch file in
-# this terminal. Extra arguments go to pick-sim (before the batch file).
+# Builds pick-sim and shows the menu of the bundled example batch file live
+# in this terminal. Extra arguments go to pick-sim (before the batch file),
+# such as --inline or --keys. PICK_BUILD_DIR names another build directory.
 set -e
 cd "$(dirname "$0")/.."
-tools/setup.sh build live
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target pick-sim
-exec build/pick-sim "$@" examples/menu.bat
+build="${PICK_BUILD_DIR:-build}"
+tools/setup.sh build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target pick-sim >/dev/null
+
+# The menu needs a terminal for its keys: standard input, or the
+# controlling terminal. Without one, show a scripted run's final screen.
+if [ ! -t 0 ] && ! (exec </dev/tty) 2>/dev/null; then
+  echo "demo: no terminal here; a scripted run instead (Down, Page Down, Enter):" >&2
+  screen="$(mktemp)"
+  status=0
+  "$build/pick-sim" --keys 'Down PgDn Enter' --screen "$screen" "$@" examples/menu.bat || status=$?
+  cat "$screen"
+  rm -f "$screen"
+  exit "$status"
+fi
+echo "demo: arrows move, PgUp and PgDn turn the page, Enter chooses, Esc cancels" >&2
+exec "$build/pick-sim" "$@" examples/menu.bat

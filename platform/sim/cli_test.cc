@@ -107,6 +107,15 @@ TEST(Invocation, DefaultsAndTails) {
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--fault", "no-console", "M.BAT"}).machine.console_reopen_fails);
   EXPECT_TRUE(parse({"--fault", "no-tell", "M.BAT"}).machine.tell_fails);
+
+  // The live terminal's switches; an empty key script is still a script.
+  sim::Invocation live = parse({"--inline", "--utf8", "--quiet", "M.BAT"});
+  EXPECT_TRUE(live.machine.inline_screen);
+  EXPECT_TRUE(live.machine.utf8_streams);
+  EXPECT_TRUE(live.quiet);
+  EXPECT_FALSE(live.keys_given);
+  EXPECT_FALSE(inv.machine.inline_screen || inv.machine.utf8_streams || inv.quiet);
+  EXPECT_TRUE(parse({"--keys", "", "M.BAT"}).keys_given);
 }
 
 TEST(Invocation, BadArgumentsAreRefusedWithAMessage) {
@@ -129,6 +138,8 @@ TEST(Invocation, BadArgumentsAreRefusedWithAMessage) {
       {{"--program", "", "M.BAT"}, "--program"},
       {{"--tail", "x", "M.BAT", "y"}, "exclude each other"},
       {{""}, "BATCHFILE is empty"},
+      {{"--inline=yes", "M.BAT"}, "--inline takes no value"},
+      {{"--quiet=", "M.BAT"}, "--quiet takes no value"},
   };
   for (const auto& c : cases) {
     sim::Invocation inv;
