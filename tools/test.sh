@@ -9,3 +9,14 @@ npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# Hardening (docs/hardening.md): the unit and pick-sim tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan (leak reports
+# off: what the core allocates lives until the program ends), then every
+# fuzz target for about 20 seconds. The long run is tools/fuzz.sh 3600.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_SANITIZE=ON
+cmake --build build-asan --target pick_tests pick-sim pick_cli_tests
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+build-asan/pick_tests
+build-asan/tests/pick_cli_tests
+tools/fuzz.sh 20
