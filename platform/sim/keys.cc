@@ -30,8 +30,11 @@ void console_put(uint8_t byte) {
 
 // A scripted key is always waiting; the poll after the last one ends the run.
 int16_t console_poll() {
-  if (sim::detail::live_console()) return sim::detail::live_poll();
   sim::detail::State& s = state();
+  if (sim::detail::live_console()) {
+    s.used_up_calls = 0;  // a person at the keyboard: the interrupt is only a hook
+    return sim::detail::live_poll();
+  }
   if (s.next_key >= s.machine.keys.size()) sim::detail::keys_ran_out();
   s.used_up_calls = 0;
   return s.machine.keys[s.next_key++];
@@ -49,7 +52,12 @@ uint16_t call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, u
   sim::detail::State& s = state();
   s.calls.push_back({number, ax, bx, cx, dx});
   auto it = s.machine.interrupts.find(number);
-  if (it == s.machine.interrupts.end()) return dx;  // no handler: DX as it was
+  if (it == s.machine.interrupts.end()) {
+    // No handler: DX as it was. With -I nothing else gives keys, and the
+    // menu would act on its own page number for ever.
+    if (++s.used_up_calls >= sim::USED_UP_CALL_LIMIT) sim::detail::keys_ran_out();
+    return dx;
+  }
   size_t& next = s.next_answer[number];
   if (next < it->second.size()) {
     s.used_up_calls = 0;

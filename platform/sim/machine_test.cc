@@ -295,6 +295,10 @@ TEST(MachineConsoleDeathTest, AnInterruptUsedUpForeverEndsTheRun) {
   EXPECT_EXIT(
       for (;;) call_interrupt(0x60, 0, 1, 1, 1),
       testing::ExitedWithCode(125), "keys ran out");
+  // So does one without a handler, which gives -I the page number for ever.
+  EXPECT_EXIT(
+      for (;;) call_interrupt(0x61, 0, 1, 1, 1),
+      testing::ExitedWithCode(125), "keys ran out");
 }
 
 TEST(MachineProcessDeathTest, ExitRunsTheHookThenEndsWithTheCode) {

@@ -100,8 +100,9 @@ bool ran_live();
 // Status 125 with "pick-sim: keys ran out" (through exit_hook's path) when the
 // program waits for a key that no script will deliver any more.
 constexpr uint8_t KEYS_RAN_OUT = 125;
-// Calls in a row of an interrupt whose answers are used up, with no key
-// delivered meanwhile, after which the program is taken to wait for ever.
+// Calls in a row of an interrupt whose answers are used up (or that has no
+// handler), with no key delivered meanwhile and no live terminal polled,
+// after which the program is taken to wait for ever.
 constexpr long USED_UP_CALL_LIMIT = 100000;
 
 }  // namespace sim
