@@ -211,6 +211,10 @@ TEST(MachineProcess, EnvironmentFromTheMachinesMap) {
   EXPECT_STREQ(find_environment("PICK"), "-Q");
   EXPECT_EQ(find_environment("pick"), nullptr);
   EXPECT_EQ(find_environment("PATH"), nullptr);
+  // No DOS environment holds a value past 32 KiB.
+  m.environment["PICK"] = "-Q " + std::string(70000, 'x');
+  sim::boot(m);
+  EXPECT_EQ(strlen(find_environment("PICK")), 32767u);
 }
 
 TEST(MachineProcess, HeapLimitCountsEveryByteHandedOut) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -74,11 +75,24 @@ uint16_t read_command_tail(char tail[128]) {
   return n;
 }
 
+// DOS keeps the whole environment in one block of at most 32 KiB, so no
+// value there is longer. A longer host value is cut to that: the core
+// measures its texts in 16 bits and would never find the end of one past
+// 64 KiB.
 const char* find_environment(const char* name) {
+  enum : size_t { VALUE_LIMIT = 32767 };
   const sim::Machine& m = state().machine;
-  if (m.environment_from_process) return getenv(name);
-  auto it = m.environment.find(name);
-  return it == m.environment.end() ? nullptr : it->second.c_str();
+  const char* value;
+  if (m.environment_from_process) {
+    value = getenv(name);
+  } else {
+    auto it = m.environment.find(name);
+    value = it == m.environment.end() ? nullptr : it->second.c_str();
+  }
+  if (value == nullptr || strlen(value) <= VALUE_LIMIT) return value;
+  static std::string cut;
+  cut.assign(value, VALUE_LIMIT);
+  return cut.c_str();
 }
 
 void* platform_alloc(uint16_t size) {
