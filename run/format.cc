@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "run/limits.h"
+#include "run/text.h"
 
 namespace {
 
@@ -82,5 +83,8 @@ void print_to(uint8_t handle, const char* format, ...) {
   va_start(values, format);
   uint16_t n = vformat_text(line, sizeof line, format, values);
   va_end(values);
+  // A message cut at the buffer's end (a very long option word can make
+  // one) still ends its line.
+  if (n == sizeof line - 1 && format[text_length(format) - 1] == '\n') line[n - 1] = '\n';
   write_stream(handle, line, n);
 }

@@ -135,4 +135,14 @@ TEST_F(OptionSourcesTest, EnvironmentErrorNamesItsSource) {
   EXPECT_EQ(sim::stderr_bytes(), "pick: environment strings option error ( -c x )\r\n");
 }
 
+TEST_F(OptionSourcesTest, LongMessageIsCutButEndsItsLine) {
+  sim::Machine machine;
+  machine.environment_from_process = false;
+  machine.environment["PICK"] = "-c " + std::string(700, 'x');
+  sim::boot(machine);
+  EXPECT_EQ(exit_trap::run([] { options_from_environment(); }), 1);
+  std::string head = "pick: environment strings option error ( -c ";
+  EXPECT_EQ(sim::stderr_bytes(), head + std::string(MESSAGE_SIZE - 2 - head.size(), 'x') + "\r\n");
+}
+
 }  // namespace

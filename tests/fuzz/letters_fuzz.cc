@@ -168,14 +168,7 @@ void check_refusal(int code, uint8_t letter, const std::string& argument) {
   FUZZ_CHECK(code == 1);
   std::string expected = std::string(program_name) + ": command line option error ( -" +
                          (char)letter + " " + argument + " )\n";
-  std::string err = sim::stderr_bytes();
-  if (expected.size() < 500) {
-    std::string dos;
-    for (char c : expected) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    FUZZ_CHECK(err == dos);
-  } else {
-    FUZZ_CHECK(err.compare(0, 40, expected, 0, 40) == 0);
-  }
+  FUZZ_CHECK(sim::stderr_bytes() == fuzz::as_written(expected));
 }
 
 void check_attribute(uint8_t selector, const std::string& argument, const char* arg) {

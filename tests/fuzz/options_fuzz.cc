@@ -163,9 +163,14 @@ void check_end(int code, const char* source, size_t text_length) {
     FUZZ_CHECK(err.empty());
     return;
   }
+  // One line; one cut at the message buffer still ends it.
+  std::string message = fuzz::as_formatted(err);
   std::string head = std::string(program_name) + ": " + source + " option error ( -";
-  FUZZ_CHECK(err.compare(0, head.size(), head) == 0);
-  FUZZ_CHECK(err.size() >= head.size() + 4 && err.compare(err.size() - 4, 4, " )\r\n") == 0);
+  FUZZ_CHECK(message.compare(0, head.size(), head) == 0 && message.back() == '\n');
+  if (message.size() < MESSAGE_SIZE - 1)
+    FUZZ_CHECK(message.compare(message.size() - 3, 3, " )\n") == 0);
+  else
+    FUZZ_CHECK(message.size() == MESSAGE_SIZE - 1);
 }
 
 void from_environment(const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
+#include "run/limits.h"
 #include "run/program.h"
 #include "run/text.h"
 #include "tests/exit_trap.h"
@@ -86,6 +87,27 @@ std::string stderr_without_versions() {
   std::string err = sim::stderr_bytes();
   for (size_t at; (at = err.find(version)) != std::string::npos;) err.erase(at, version.size());
   return err;
+}
+
+std::string as_written(const std::string& message) {
+  std::string cut = message;
+  if (cut.size() > MESSAGE_SIZE - 1) {
+    cut.resize(MESSAGE_SIZE - 1);
+    if (message.back() == '\n') cut.back() = '\n';
+  }
+  std::string out;
+  for (char c : cut) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+std::string as_formatted(const std::string& stream_bytes) {
+  std::string out;
+  for (size_t i = 0; i < stream_bytes.size(); ++i) {
+    if (stream_bytes[i] == '\r' && i + 1 < stream_bytes.size() && stream_bytes[i + 1] == '\n')
+      continue;
+    out += stream_bytes[i];
+  }
+  return out;
 }
 
 bool clean_text(const char* text) {

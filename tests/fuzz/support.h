@@ -64,6 +64,13 @@ size_t live_blocks();
 // letter writes it whatever else happens).
 std::string stderr_without_versions();
 
+// A message as the core writes it to a stream: cut to its buffer (still
+// ending its line when it did), then every "\n" as "\r\n".
+std::string as_written(const std::string& message);
+
+// The reverse of the stream's "\r\n" for "\n".
+std::string as_formatted(const std::string& stream_bytes);
+
 // True when the bytes hold no control byte and no half of a double-byte
 // character: what a cut title or template may hold.
 bool clean_text(const char* text);
