@@ -39,11 +39,11 @@ std::string output_of(const std::string& command) {
 
 bool tmux_installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-// A tmux server with one 80x25 pane that runs a shell script. The script's
-// pick-sim is the one under test; it runs in temp_dir().
+// A tmux server with one pane, 80x25 unless told, that runs a shell script.
+// The script's pick-sim is the one under test; it runs in temp_dir().
 class Pane {
  public:
-  explicit Pane(const std::string& script) {
+  explicit Pane(const std::string& script, int columns = 80, int rows = 25) {
     static int serial = 0;
     ++serial;
     socket_ = temp_dir() + "/tmux" + std::to_string(serial);
@@ -52,7 +52,8 @@ class Pane {
               "cd " + quote(temp_dir()) + "\nexport PICK_SIM=" + quote(pick_sim_path()) + "\n" +
                   script + "\nsleep 600\n");
     std::string command = "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 " + tmux() +
-                          " new-session -d -x 80 -y 25 -s live " +
+                          " new-session -d -x " + std::to_string(columns) +
+                          " -y " + std::to_string(rows) + " -s live " +
                           quote("env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh " + quote(file));
     started_ = std::system(command.c_str()) == 0;
   }
@@ -248,6 +249,19 @@ TEST(LiveTmux, InlineLeavesTheMenuOnTheScreen) {
   ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
   EXPECT_NE(pane.last().find("Page 1  Tools"), std::string::npos) << pane.last();
   EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 8: EDIT\n"),
+            std::string::npos)
+      << pane.last();
+}
+
+TEST(LiveTmux, ASmallTerminalIsNamedAtTheEnd) {
+  NEED_TMUX();
+  Pane pane(around("\"$PICK_SIM\" " + menu_bat()), 60, 20);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  EXPECT_NE(pane.last().find("pick-sim: the terminal is 60x20; the menu needs 80x25\n"
+                             "pick-sim: the batch file goes on at line 5"),
             std::string::npos)
       << pane.last();
 }

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,6 +56,7 @@ struct Terminal {
   KeyDecoder keys;
   long long last_byte_ms = 0;  // when the last key byte came
   std::vector<std::pair<int, std::string>> held;  // stream output for the end
+  int columns = 0, rows = 0;  // the terminal's size at the start, 0 when unknown
 };
 
 Terminal& terminal() {
@@ -143,6 +146,11 @@ bool start() {
   raw.c_cflag = (raw.c_cflag & ~(tcflag_t)(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  struct winsize size;
+  if (ioctl(t.fd, TIOCGWINSZ, &size) == 0) {
+    t.columns = size.ws_col;
+    t.rows = size.ws_row;
+  }
   install_handlers();
   tcsetattr(t.fd, TCSANOW, &raw);
   if (!state().machine.inline_screen) write_all(t.fd, ENTER_ALTERNATE, sizeof ENTER_ALTERNATE - 1);
@@ -226,6 +234,15 @@ void live_end() {
   t.fd = -1;
   for (const auto& h : t.held) write_all(h.first, h.second.data(), h.second.size());
   t.held.clear();
+  if (t.columns > 0 && t.rows > 0 &&
+      (t.columns < ScreenModel::COLUMNS || t.rows < ScreenModel::ROWS)) {
+    // The menu was cut off or wrapped; say why.
+    char note[128];
+    int n = snprintf(note, sizeof note,
+                     "pick-sim: the terminal is %dx%d; the menu needs 80x25\n",
+                     t.columns, t.rows);
+    if (n > 0) write_all(2, note, (size_t)n < sizeof note ? (size_t)n : sizeof note - 1);
+  }
 }
 
 bool went_live() { return terminal().went_live; }
