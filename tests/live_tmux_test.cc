@@ -167,7 +167,7 @@ TEST(LiveTmux, MovesChangesPageAndSelects) {
 
 TEST(LiveTmux, EscapeCancels) {
   NEED_TMUX();
-  Pane pane(around("\"$PICK_SIM\" " + menu_bat()));
+  Pane pane(around("\"$PICK_SIM\" --screen esc.screen --console esc.console " + menu_bat()));
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
   pane.keys("Down");
@@ -177,6 +177,10 @@ TEST(LiveTmux, EscapeCancels) {
   EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 5: GOTO END\nstatus 0"),
             std::string::npos)
       << pane.last();
+  // The records of a live run are the raw console bytes and the PC-9800's screen.
+  EXPECT_NE(read_file(temp_dir() + "/esc.screen").find("\n                   Page 1  Tools\n"),
+            std::string::npos);
+  EXPECT_NE(read_file(temp_dir() + "/esc.console").find("\x1b[3;20HPage 1  "), std::string::npos);
 }
 
 TEST(LiveTmux, NamesFromAPipeThenTheMenuOnTheTerminal) {
