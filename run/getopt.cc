@@ -23,22 +23,22 @@ int16_t getopt_next(int16_t count, char* const* words, const char* letters) {
     scan_position = w + 1;
   }
   uint8_t c = (uint8_t)*scan_position++;
-  const char* spec = nullptr;
+  const char* found = nullptr;
   if (c != ':') {
     for (const char* p = letters; *p != '\0'; ++p) {
       if ((uint8_t)*p == c) {
-        spec = p;
+        found = p;
         break;
       }
     }
   }
-  if (spec == nullptr) {
+  if (found == nullptr) {
     // The word holding the bad letter stays current for the message; the
     // scan leaves it when its letters are used up.
     if (*scan_position == '\0') scan_position = nullptr;
     return '?';
   }
-  if (spec[1] == ':') {
+  if (found[1] == ':') {
     ++option_index;
     if (*scan_position == '\0') {
       if (option_index >= count) {
