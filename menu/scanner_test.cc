@@ -3,8 +3,6 @@
 #include "menu/scanner.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "run/settings.h"
 #include "shell/batch.h"
 #include "tests/exit_trap.h"
+#include "tests/temp_file.h"
 
 namespace {
 
@@ -49,15 +48,9 @@ class ScannerTest : public ::testing::Test {
   }
   // Scans text written as a batch file; returns the found flag.
   int16_t scan_text(const std::string& text) {
-    char path[] = "/tmp/pick-scan-XXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-    close(fd);
-    boot(path);
-    char* name = open_batch_context();
-    int16_t found = scan_batch_file(name);
-    unlink(path);
-    return found;
+    TempFile batch(text);
+    boot(batch.path());
+    return scan_batch_file(open_batch_context());
   }
 };
 
@@ -150,7 +143,10 @@ TEST_F(ScannerTest, ErrorsEndTheRun) {
   EXPECT_EQ(exit_trap::run([&] { scan_batch_file(name); }), 253);
   EXPECT_EQ(sim::stderr_bytes(), "pick: cant't open /nonexistent/X.BAT\r\n");
 
-  EXPECT_EQ(exit_trap::run([&] { scan_text("REM a\n:PICK=-q\n"); }), 1);
+  TempFile bad_option("REM a\n:PICK=-q\n");  // outlives the jump out of the scan
+  boot(bad_option.path());
+  name = open_batch_context();
+  EXPECT_EQ(exit_trap::run([&] { scan_batch_file(name); }), 1);
   EXPECT_EQ(sim::stderr_bytes(), "pick: batch file option error ( -\b -q )\r\n");
 }
 

@@ -2,9 +2,7 @@
 // the names for direct selection, the fatal paths and the exit handlers.
 #include "run/run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "menu/model.h"
 #include "run/program.h"
 #include "tests/exit_trap.h"
+#include "tests/temp_file.h"
 
 namespace {
 
@@ -124,28 +123,20 @@ TEST(RunTest, FatalPaths) {
 }
 
 TEST(RunTest, NoTitles) {
-  char path[] = "/tmp/pick-run-XXXXXX";
-  int fd = mkstemp(path);
-  std::string text = "ECHO OFF\r\n:PICK=-P ::\r\n::A page title only\r\n";
-  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-  close(fd);
+  TempFile batch("ECHO OFF\r\n:PICK=-P ::\r\n::A page title only\r\n");
   sim::Machine m;
-  m.batch_name = path;
+  m.batch_name = batch.path();
   Result r = run(m);
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, std::string("pick: ") + path + " has no titles\r\n");
+  EXPECT_EQ(r.err, std::string("pick: ") + batch.path() + " has no titles\r\n");
 
   m.tail = "-S";
   EXPECT_EQ(run(m).err, "");
   m.tail = "";
-  fd = open(path, O_WRONLY | O_TRUNC);
-  text = ":PICK=-S\r\n";  // silenced from the option line on
-  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-  close(fd);
+  ASSERT_TRUE(batch.write_text(":PICK=-S\r\n"));  // silenced from the option line on
   r = run(m);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "");
-  unlink(path);
 }
 
 TEST(RunTest, PlatformFailures) {
@@ -188,18 +179,13 @@ TEST(RunTest, BreakStateIsOffDuringTheRunAndRestoredAtEveryEnd) {
   }
   // An option error in the batch file ends the run after the break state
   // was switched off: it is restored all the same.
-  char path[] = "/tmp/pick-run-XXXXXX";
-  int fd = mkstemp(path);
-  std::string text = "REM a\r\n:PICK=-r 0\r\n";
-  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-  close(fd);
+  TempFile batch("REM a\r\n:PICK=-r 0\r\n");
   sim::Machine m;
-  m.batch_name = path;
+  m.batch_name = batch.path();
   Result r = run(m);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "pick: batch file option error ( -r 0 )\r\n");
   EXPECT_EQ(sim::break_state(), 1);
-  unlink(path);
   // An option error on the command line ends before the break state is touched.
   run_tail("-y");
   EXPECT_TRUE(sim::break_writes().empty());
