@@ -31,8 +31,10 @@ for target in $targets; do
   log=build-fuzz/fuzz-$target.log
   mkdir -p "$work"
   echo "fuzz_$target: $seconds s"
-  # The outer timeout bounds a target that stops answering altogether.
+  # The outer timeout bounds a target that stops answering altogether. The
+  # harness frees what each input allocated, so leaks are looked for here.
   status=0
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   timeout $((seconds + 120)) build-fuzz/tests/fuzz/fuzz_$target \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \

@@ -16,7 +16,6 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # fuzz target for about 20 seconds. The long run is tools/fuzz.sh 3600.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_SANITIZE=ON
 cmake --build build-asan --target pick_tests pick-sim pick_cli_tests
-export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
-build-asan/pick_tests
-build-asan/tests/pick_cli_tests
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build-asan/pick_tests
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build-asan/tests/pick_cli_tests
 tools/fuzz.sh 20
