@@ -15,30 +15,6 @@
 
 namespace {
 
-std::string model_cut(const std::string& text, int limit) {
-  std::string out;
-  size_t i = 0;
-  while ((int)i < limit && i < text.size()) {
-    uint8_t b = (uint8_t)text[i];
-    if (b == '\t') {
-      out += ' ';
-      ++i;
-    } else if (is_lead_byte(b)) {
-      if ((int)i + 1 >= limit || i + 1 >= text.size() ||
-          !is_second_byte((uint8_t)text[i + 1]))
-        break;
-      out += text.substr(i, 2);
-      i += 2;
-    } else if (b < 0x20 || b == 0x7F) {
-      break;
-    } else {
-      out += (char)b;
-      ++i;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(width >= 0 && width <= (limit > 0 ? limit : 0));
   FUZZ_CHECK((size_t)width == strlen(buffer));
   FUZZ_CHECK(fuzz::clean_text(buffer));
-  FUZZ_CHECK(model_cut(text, limit) == buffer);
+  FUZZ_CHECK(fuzz::model_cut(text, limit) == buffer);
 
   memcpy(buffer, text.c_str(), text.size() + 1);
   char* after = skip_blanks(buffer);

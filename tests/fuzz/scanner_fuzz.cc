@@ -98,28 +98,6 @@ std::vector<Piece> read_pieces(const std::string& file, uint32_t stream_end) {
   return pieces;
 }
 
-std::string model_cut(const std::string& text, int limit) {
-  std::string out;
-  for (size_t i = 0; (int)i < limit && i < text.size();) {
-    uint8_t b = (uint8_t)text[i];
-    if (b == '\t') {
-      out += ' ';
-      ++i;
-    } else if (is_lead_byte(b)) {
-      if ((int)i + 1 >= limit || i + 1 >= text.size() || !is_second_byte((uint8_t)text[i + 1]))
-        break;
-      out += text.substr(i, 2);
-      i += 2;
-    } else if (b < 0x20 || b == 0x7F) {
-      break;
-    } else {
-      out += (char)b;
-      ++i;
-    }
-  }
-  return out;
-}
-
 struct ModelEntry {
   std::string title;
   uint32_t position;
@@ -141,7 +119,7 @@ std::vector<ModelPage> model_scan(const std::vector<Piece>& pieces) {
     text = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
     auto title_after = [&](const std::string& marker, int width) {
       std::string rest = text.substr(marker.size());
-      return model_cut(rest.substr(0, rest.find('\n')), width);
+      return fuzz::model_cut(rest.substr(0, rest.find('\n')), width);
     };
     if (!page_marker.empty() && text.compare(0, page_marker.size(), page_marker) == 0) {
       std::string title = title_after(page_marker, s.page_title_width);
