@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "bench/batch_maker.h"
 #include "menu/model.h"
 #include "menu/scanner.h"
 #include "menu/select.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
 #include "run/run.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/layout.h"
 #include "screen/selection.h"
 #include "shell/batch.h"

@@ -1,8 +1,8 @@
 // Pages, entries and the current page state.
 #include "menu/model.h"
 
-#include "run/program.h"
-#include "run/settings.h"
+#include "base/program.h"
+#include "base/settings.h"
 
 MenuPage page_ring;
 MenuPage* current_page;

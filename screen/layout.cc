@@ -5,11 +5,11 @@
 // or a cursor move costs no formatting and no allocation.
 #include "screen/layout.h"
 
+#include "base/format.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "menu/model.h"
-#include "run/format.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/console.h"
 #include "screen/template.h"
 

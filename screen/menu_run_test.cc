@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "platform/sim/screen_model.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
 #include "run/run.h"
 #include "tests/exit_trap.h"
 

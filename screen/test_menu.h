@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "base/text.h"
 #include "menu/model.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/layout.h"
 
 namespace test_menu {

@@ -1,9 +1,9 @@
 // The process side of PICK.EXE: start-up after start.asm, the program path
 // and the environment from the environment block, the command tail, the
 // heap inside the program's one segment, Ctrl-C and the exit.
+#include "base/program.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
-#include "run/program.h"
 #include "run/run.h"
 
 extern "C" {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "platform/sim/batch_text.h"
 #include "platform/sim/cli.h"
 #include "platform/sim/report.h"
 #include "platform/sim/screen_model.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sjis.h"
-#include "run/program.h"
 #include "run/run.h"
 
 namespace {

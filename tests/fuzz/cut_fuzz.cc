@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "menu/cutters.h"
-#include "run/text.h"
+#include "base/cutters.h"
+#include "base/text.h"
 #include "tests/fuzz/support.h"
 
 namespace {

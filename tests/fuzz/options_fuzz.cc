@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "menu/cutters.h"
+#include "base/cutters.h"
+#include "base/format.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "options/options.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/format.h"
-#include "run/limits.h"
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "tests/fuzz/support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include <string>
 
+#include "base/settings.h"
+#include "base/text.h"
 #include "platform/sim/sim.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/template.h"
 #include "tests/fuzz/support.h"
 

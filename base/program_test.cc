@@ -1,5 +1,5 @@
 // The program's own names, taken from its path.
-#include "run/program.h"
+#include "base/program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The option letters: their decoders and the settings they change.
-#include "run/letters.h"
+#include "options/letters.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "options/options.h"
 #include "tests/exit_trap.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "run/limits.h"
+#include "base/limits.h"
 
 extern char program_name[NAME_SIZE];  // base name, lower case: first "%s" of every message
 extern char program_key[NAME_SIZE];   // base name, upper case: environment variable, option-line key

@@ -1,10 +1,10 @@
 // Program names, exit handlers, fatal and must_alloc.
-#include "run/program.h"
+#include "base/program.h"
 
+#include "base/format.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "platform/platform.h"
-#include "run/format.h"
-#include "run/settings.h"
-#include "run/text.h"
 
 char program_name[NAME_SIZE];
 char program_key[NAME_SIZE];

@@ -1,9 +1,9 @@
 // The core's bounded formatter and the stream writer built on it.
-#include "run/format.h"
+#include "base/format.h"
 
+#include "base/limits.h"
+#include "base/text.h"
 #include "platform/platform.h"
-#include "run/limits.h"
-#include "run/text.h"
 
 namespace {
 

@@ -7,6 +7,12 @@
 // The letters for getopt_next; ':' after a letter means it takes an argument.
 extern const char OPTION_LETTERS[];
 
+// The end of every bad option, whichever source it came from.
+// When messages_on, "<name>: <source> option error ( -<letter> <word> )";
+// then exit code 1.
+[[noreturn]] void option_error(const char* source_name, uint8_t letter,
+                               const char* word);
+
 // Applies one letter with its argument (null for letters without one). A bad
 // argument ends the run through option_error. Returns false for a letter the
 // table does not hold.

@@ -1,7 +1,7 @@
 // The settings record, its defaults and the presets.
-#include "run/settings.h"
+#include "base/settings.h"
 
-#include "run/format.h"
+#include "base/format.h"
 
 MenuSettings settings;
 

@@ -1,5 +1,5 @@
 // The option scanner over a split word list.
-#include "run/getopt.h"
+#include "options/getopt.h"
 
 int16_t option_index = 1;
 const char* option_argument;

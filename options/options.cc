@@ -1,14 +1,14 @@
 // Option sources and word splitting.
-#include "run/options.h"
+#include "options/options.h"
 
+#include "base/format.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "options/getopt.h"
+#include "options/letters.h"
 #include "platform/platform.h"
-#include "run/format.h"
-#include "run/getopt.h"
-#include "run/letters.h"
-#include "run/limits.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 
 const char SOURCE_ENVIRONMENT[] = "environment strings";
 const char SOURCE_COMMAND_LINE[] = "command line";
@@ -98,13 +98,6 @@ int16_t parse_options(int16_t count, char** words, const char* source_name) {
       option_error(source_name, 0x08, word);
     }
   }
-}
-
-void option_error(const char* source_name, uint8_t letter, const char* word) {
-  if (settings.messages_on)
-    print_to(STDERR_HANDLE, "%s: %s option error ( -%c %s )\n", program_name,
-             source_name, letter, word);
-  exit_program(1);
 }
 
 void options_from_environment() {

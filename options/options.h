@@ -1,5 +1,5 @@
-// The three option sources (environment, command line, batch file), the
-// program's own word splitting, and the option error.
+// The three option sources (environment, command line, batch file) and the
+// program's own word splitting.
 #pragma once
 
 #include <stdint.h>
@@ -16,11 +16,6 @@ int16_t split_words(char* text, char* word0, char** words);
 // Applies every option of the words; returns the index of the first word
 // that is not an option.
 int16_t parse_options(int16_t count, char** words, const char* source_name);
-
-// When messages_on, "<name>: <source> option error ( -<letter> <word> )";
-// then exit code 1.
-[[noreturn]] void option_error(const char* source_name, uint8_t letter,
-                               const char* word);
 
 // Applies the options of the environment variable named program_key.
 void options_from_environment();

@@ -1,6 +1,6 @@
 // The option scanner, traced over word lists: each row shows what the calls
 // returned until the options were over, and where the scan stopped.
-#include "run/getopt.h"
+#include "options/getopt.h"
 
 #include <gtest/gtest.h>
 

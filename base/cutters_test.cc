@@ -1,5 +1,5 @@
 // The text cutters on the cases that decide what a title may hold.
-#include "menu/cutters.h"
+#include "base/cutters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text cutters shared by the scanner, the run and the option letters.
-#include "menu/cutters.h"
+#include "base/cutters.h"
 
-#include "run/text.h"
+#include "base/text.h"
 
 char* skip_blanks(char* text) {
   while (is_blank((uint8_t)*text)) ++text;

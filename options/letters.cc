@@ -1,14 +1,13 @@
 // The option table and its decoders.
-#include "run/letters.h"
+#include "options/letters.h"
 
-#include "menu/cutters.h"
+#include "base/cutters.h"
+#include "base/format.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "platform/platform.h"
-#include "run/format.h"
-#include "run/limits.h"
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 
 const char OPTION_LETTERS[] =
     "j:E:e:K:k:g:B:b:U:u:J:L:P:T:H:h:s:c:C:r:l:m:p:a:I:i:x:z:QGSdNFDXWoOZV";
@@ -199,6 +198,13 @@ char* decode_marker(const char* argument) {
   }
   *out = '\0';
   return result;
+}
+
+void option_error(const char* source_name, uint8_t letter, const char* word) {
+  if (settings.messages_on)
+    print_to(STDERR_HANDLE, "%s: %s option error ( -%c %s )\n", program_name,
+             source_name, letter, word);
+  exit_program(1);
 }
 
 bool apply_option(uint8_t letter, const char* argument, const char* source_name) {

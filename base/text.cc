@@ -1,5 +1,5 @@
 // Byte-string helpers of the core.
-#include "run/text.h"
+#include "base/text.h"
 
 uint16_t text_length(const char* text) {
   uint16_t n = 0;

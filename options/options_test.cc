@@ -1,5 +1,5 @@
 // Word splitting and the option sources.
-#include "run/options.h"
+#include "options/options.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "run/limits.h"
-#include "run/program.h"
-#include "run/settings.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
 #include "tests/exit_trap.h"
 
 namespace {
