@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/program.h"
-#include "platform/sim/screen_model.h"
+#include "pick-sim/screen_model.h"
 #include "platform/sim/sim.h"
 #include "run/run.h"
 #include "tests/exit_trap.h"

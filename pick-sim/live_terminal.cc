@@ -2,8 +2,9 @@
 // read through the key decoder with a short sleep when none is there (pick
 // polls without pause, as on DOS), console bytes written through the
 // console-to-terminal translation, and the restoring at the end, also from
-// a signal handler.
-#include "platform/sim/live_terminal.h"
+// a signal handler; pick's streams held while the menu's screen is up, and
+// translated to UTF-8 when asked.
+#include "pick-sim/live_terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -19,13 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/key_decoder.h"
+#include "pick-sim/key_decoder.h"
+#include "pick-sim/terminal_text.h"
 #include "platform/sim/sim.h"
-#include "platform/sim/state.h"
-#include "platform/sim/terminal_text.h"
 
 namespace sim {
-namespace detail {
 
 namespace {
 
@@ -42,6 +41,7 @@ enum class Mode { undecided, live, scripted, ended };
 // Everything the signal handler touches is plain and set before it is
 // installed.
 struct Terminal {
+  TerminalChoices choices;
   Mode mode = Mode::undecided;
   bool went_live = false;
   int fd = -1;
@@ -113,10 +113,9 @@ void remove_handlers() {
 }
 
 int open_terminal() {
-  const State& s = state();
-  if (!s.machine.live_terminal) return -1;
-  if (s.stdin_reopened) return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (!s.machine.stdin_from_process || isatty(0) != 1) return -1;
+  if (!terminal().choices.live) return -1;
+  if (stdin_reopened()) return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (isatty(0) != 1) return -1;
   const char* name = ttyname(0);
   int fd = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
   return fd >= 0 ? fd : dup(0);
@@ -132,7 +131,7 @@ bool start() {
     return false;
   }
   std::string restore = NORMAL_LOOK;
-  if (!state().machine.inline_screen) restore += LEAVE_ALTERNATE;
+  if (!t.choices.inline_screen) restore += LEAVE_ALTERNATE;
   memcpy(t.restore, restore.data(), restore.size());
   t.restore_length = restore.size();
 
@@ -153,7 +152,7 @@ bool start() {
   }
   install_handlers();
   tcsetattr(t.fd, TCSANOW, &raw);
-  if (!state().machine.inline_screen) write_all(t.fd, ENTER_ALTERNATE, sizeof ENTER_ALTERNATE - 1);
+  if (!t.choices.inline_screen) write_all(t.fd, ENTER_ALTERNATE, sizeof ENTER_ALTERNATE - 1);
   t.went_live = true;
   return true;
 }
@@ -165,14 +164,14 @@ void flush_output() {
   t.output.clear();
 }
 
+void live_end();
+
 [[noreturn]] void terminal_gone() {
   live_end();
   static const char message[] = "pick-sim: the terminal is gone\n";
   write_all(2, message, sizeof message - 1);
   end_process(KEYS_RAN_OUT);
 }
-
-}  // namespace
 
 bool live_console() {
   Terminal& t = terminal();
@@ -245,7 +244,46 @@ void live_end() {
   }
 }
 
-bool went_live() { return terminal().went_live; }
+// The host over these: --utf8 keeps one converter a stream, since a pair
+// may be split between writes.
+class TerminalHost : public Host {
+ public:
+  bool live_console() override { return sim::live_console(); }
+  void put(uint8_t byte) override { live_put(byte); }
+  int16_t poll() override { return live_poll(); }
+  void write_stream(int fd, const std::string& bytes) override {
+    write_now(fd, terminal().choices.utf8_streams ? (fd == 2 ? err_ : out_).put(bytes) : bytes);
+  }
+  void give_back() override { live_end(); }
+  void finish() override {
+    live_end();
+    if (terminal().choices.utf8_streams) {
+      write_now(1, out_.finish());
+      write_now(2, err_.finish());
+    }
+  }
 
-}  // namespace detail
+ private:
+  // After a live menu's screen is gone.
+  static void write_now(int fd, const std::string& bytes) {
+    if (bytes.empty() || live_hold(fd, bytes)) return;
+    write_all(fd, bytes.data(), bytes.size());
+  }
+
+  DosTextToUtf8 out_, err_;
+};
+
+}  // namespace
+
+Host* terminal_host(const TerminalChoices& choices) {
+  static TerminalHost* host = nullptr;  // never destroyed: the exit path uses it
+  if (host == nullptr) {
+    terminal().choices = choices;
+    host = new TerminalHost;
+  }
+  return host;
+}
+
+bool ran_live() { return terminal().went_live; }
+
 }  // namespace sim

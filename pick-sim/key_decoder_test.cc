@@ -1,7 +1,7 @@
 // The terminal key decoder: byte sequences of real terminals against the
 // PC/AT codes pick reads, whole or split, and the Escape key told from the
 // start of a sequence by a pause.
-#include "platform/sim/key_decoder.h"
+#include "pick-sim/key_decoder.h"
 
 #include <stdio.h>
 

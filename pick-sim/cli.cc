@@ -1,6 +1,6 @@
 // pick-sim's command line: the simulator options, BATCHFILE and the words
 // that become the program's command tail, and the key and interrupt scripts.
-#include "platform/sim/cli.h"
+#include "pick-sim/cli.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -244,8 +244,8 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
         return false;
       }
       if (name == "help") inv->help = true;
-      if (name == "inline") inv->machine.inline_screen = true;
-      if (name == "utf8") inv->machine.utf8_streams = true;
+      if (name == "inline") inv->inline_screen = true;
+      if (name == "utf8") inv->utf8_streams = true;
       if (name == "quiet") inv->quiet = true;
       continue;
     }

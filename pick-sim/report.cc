@@ -1,11 +1,11 @@
 // pick-sim's JSON report: exit code, batch position, the line the batch
 // file goes on with, and the calls of the key interrupt.
-#include "platform/sim/report.h"
+#include "pick-sim/report.h"
 
 #include <stdio.h>
 
-#include "platform/sim/batch_text.h"
-#include "platform/sim/sjis.h"
+#include "pick-sim/batch_text.h"
+#include "pick-sim/sjis.h"
 
 namespace sim {
 

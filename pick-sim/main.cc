@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "base/program.h"
-#include "platform/sim/batch_text.h"
-#include "platform/sim/cli.h"
-#include "platform/sim/report.h"
-#include "platform/sim/screen_model.h"
+#include "pick-sim/batch_text.h"
+#include "pick-sim/cli.h"
+#include "pick-sim/live_terminal.h"
+#include "pick-sim/report.h"
+#include "pick-sim/screen_model.h"
+#include "pick-sim/sjis.h"
 #include "platform/sim/sim.h"
-#include "platform/sim/sjis.h"
 #include "run/run.h"
 
 namespace {
@@ -134,7 +135,6 @@ int main(int argc, char** argv) {
     m.batch_position = position;
   }
   m.batch_name = invocation.batch_file;
-  m.live_terminal = !invocation.keys_given;
   stdin_terminal = isatty(0) == 1;
   m.stdin_from_process = true;
   m.capture_streams = false;
@@ -142,6 +142,11 @@ int main(int argc, char** argv) {
 
   signal(SIGPIPE, SIG_IGN);  // a closed output pipe loses output, not the run
   sim::exit_hook = write_records;
+  sim::TerminalChoices choices;
+  choices.live = !invocation.keys_given;
+  choices.inline_screen = invocation.inline_screen;
+  choices.utf8_streams = invocation.utf8_streams;
+  sim::attach_host(sim::terminal_host(choices));
   sim::boot(m);
   exit_program((uint8_t)run_program());
 }

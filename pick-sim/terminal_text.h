@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/sim/screen_model.h"
+#include "pick-sim/screen_model.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 // and rxvt's Ctrl+arrows ("\eOd"). A complete sequence that names no key
 // here is dropped whole, so that an unknown key never reaches pick as an
 // Escape followed by letters.
-#include "platform/sim/key_decoder.h"
+#include "pick-sim/key_decoder.h"
 
 #include <stddef.h>
 

@@ -22,6 +22,8 @@ struct Invocation {
   bool help = false;
   bool keys_given = false;  // --keys: scripted, never the live terminal
   bool quiet = false;       // --quiet: no closing line after a live run
+  bool inline_screen = false;  // --inline: a live menu without the alternate screen
+  bool utf8_streams = false;   // --utf8: standard output and error as UTF-8
 };
 
 // Fills invocation from the arguments after argv[0]. On a bad argument

@@ -1,13 +1,13 @@
 // pick-sim's command line taken apart: the key script tokens, the interrupt
 // lists, the options and their errors, and finding the line that ran pick.
-#include "platform/sim/cli.h"
+#include "pick-sim/cli.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/batch_text.h"
+#include "pick-sim/batch_text.h"
 
 namespace {
 
@@ -110,11 +110,11 @@ TEST(Invocation, DefaultsAndTails) {
 
   // The live terminal's switches; an empty key script is still a script.
   sim::Invocation live = parse({"--inline", "--utf8", "--quiet", "M.BAT"});
-  EXPECT_TRUE(live.machine.inline_screen);
-  EXPECT_TRUE(live.machine.utf8_streams);
+  EXPECT_TRUE(live.inline_screen);
+  EXPECT_TRUE(live.utf8_streams);
   EXPECT_TRUE(live.quiet);
   EXPECT_FALSE(live.keys_given);
-  EXPECT_FALSE(inv.machine.inline_screen || inv.machine.utf8_streams || inv.quiet);
+  EXPECT_FALSE(inv.inline_screen || inv.utf8_streams || inv.quiet);
   EXPECT_TRUE(parse({"--keys", "", "M.BAT"}).keys_given);
 }
 

@@ -1,5 +1,5 @@
 // Lines of a batch file as stored, for setting a run up and reporting on it.
-#include "platform/sim/batch_text.h"
+#include "pick-sim/batch_text.h"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
 // Console bytes and DOS text as the terminal gets them: whole byte streams
 // in, whole terminal streams out, fed a byte at a time as pick writes them.
-#include "platform/sim/terminal_text.h"
+#include "pick-sim/terminal_text.h"
 
 #include <string>
 

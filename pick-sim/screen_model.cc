@@ -6,9 +6,9 @@
 // "\e[K", "\e*") act; "\e[...m" and every other sequence are consumed and
 // leave the screen as it was, but for "\e[>1h" and "\e[>1l", which take the
 // function-key line off row 25 and put it back.
-#include "platform/sim/screen_model.h"
+#include "pick-sim/screen_model.h"
 
-#include "platform/sim/sjis.h"
+#include "pick-sim/sjis.h"
 
 namespace sim {
 

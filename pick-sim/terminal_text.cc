@@ -2,13 +2,13 @@
 // them. The console side keeps a screen model beside the translation: it
 // knows where the PC-9800 cursor stands after every piece, which the
 // terminal's own idea of a character's width may not match.
-#include "platform/sim/terminal_text.h"
+#include "pick-sim/terminal_text.h"
 
 #include <string.h>
 
 #include <vector>
 
-#include "platform/sim/sjis.h"
+#include "pick-sim/sjis.h"
 
 namespace sim {
 

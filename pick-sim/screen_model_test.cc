@@ -1,11 +1,11 @@
 // The console screen model: whole screens rendered from console bytes.
-#include "platform/sim/screen_model.h"
+#include "pick-sim/screen_model.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/report.h"
+#include "pick-sim/report.h"
 
 namespace {
 
