@@ -43,12 +43,7 @@ void prepare_console() {
 }
 
 void run_menu() {
-  current_page = &page_ring;
-  while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
-    make_page_current(current_page);
-    settings.page_count = (int16_t)(settings.page_count + 1);
-    layout_page(settings.page_count);
-  }
+  layout_every_page();
   int16_t chosen = selection_loop();
   if (chosen != 0) set_batch_position(entry_at(current_entries, chosen)->batch_position);
 }

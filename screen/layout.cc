@@ -117,3 +117,13 @@ void begin_screen() {
 }
 
 void end_screen() { put_text(settings.screen_exit_seq); }
+
+void layout_every_page() {
+  settings.page_count = 0;
+  current_page = &page_ring;
+  while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
+    make_page_current(current_page);
+    settings.page_count = (int16_t)(settings.page_count + 1);
+    layout_page(settings.page_count);
+  }
+}
