@@ -4,8 +4,9 @@
 
 #include <stdint.h>
 
-// The letters for getopt_next; ':' after a letter means it takes an argument.
-extern const char OPTION_LETTERS[];
+// The letters for getopt_next, made from the option table: ':' after a
+// letter means it takes an argument.
+const char* option_letters();
 
 // The end of every bad option, whichever source it came from.
 // When messages_on, "<name>: <source> option error ( -<letter> <word> )";

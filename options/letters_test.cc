@@ -192,4 +192,23 @@ TEST_F(LettersTest, FlagsAndVersion) {
   EXPECT_EQ(sim::stderr_bytes(), "pick.exe Version 1.3\r\n");
 }
 
+// The text getopt_next is given, letter for letter as the manual tables
+// them, and a table that holds exactly those letters.
+TEST_F(LettersTest, LetterTextAndTableAgree) {
+  const std::string text = "j:E:e:K:k:g:B:b:U:u:J:L:P:T:H:h:s:c:C:r:l:m:p:a:I:i:x:z:QGSdNFDXWoOZV";
+  EXPECT_EQ(option_letters(), text);
+  for (int b = 1; b < 256; ++b) {
+    bool listed = b != ':' && text.find((char)b) != std::string::npos;
+    bool takes = listed && text[text.find((char)b) + 1] == ':';
+    exit_trap::boot_core();
+    // A letter with an argument gets one that its decoder accepts.
+    const char* argument = !takes ? nullptr : b == 'a' ? "N" : b == 'z' ? "V" : "1";
+    int code = exit_trap::run([&] {
+      EXPECT_EQ(apply_option((uint8_t)b, argument, SOURCE_COMMAND_LINE), listed)
+          << "letter " << b;
+    });
+    EXPECT_EQ(code, -1) << "letter " << b;
+  }
+}
+
 }  // namespace

@@ -89,7 +89,7 @@ int16_t split_words(char* text, char* word0, char** words) {
 int16_t parse_options(int16_t count, char** words, const char* source_name) {
   getopt_reset();
   for (;;) {
-    int16_t c = getopt_next(count, words, OPTION_LETTERS);
+    int16_t c = getopt_next(count, words, option_letters());
     if (c == -1) return option_index;
     if (c == '?' || !apply_option((uint8_t)c, option_argument, source_name)) {
       const char* word = option_index < count && words[option_index] != nullptr
