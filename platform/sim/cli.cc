@@ -12,7 +12,7 @@ namespace {
 const char USAGE[] =
     "Usage: pick-sim [SIMULATOR OPTIONS] BATCHFILE [WORD ...]\n"
     "Runs pick on a simulated MS-DOS machine whose command interpreter is\n"
-    "executing BATCHFILE. The WORDs, joined with single blanks, are pick's\n"
+    "executing BATCHFILE. The WORDs, each after one blank, are pick's\n"
     "command tail (cut at 127 bytes). The exit status is pick's exit code;\n"
     "pick-sim's own errors exit with 125.\n"
     "\n"
@@ -328,8 +328,9 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       *error = "--tail and WORDs after BATCHFILE exclude each other";
       return false;
     }
-    std::string tail = args[i];
-    for (++i; i < args.size(); ++i) tail += " " + args[i];
+    // As DOS hands it over: the blank after the program's name comes first.
+    std::string tail;
+    for (; i < args.size(); ++i) tail += " " + args[i];
     inv->machine.tail = tail;
   }
   if (inv->machine.tail.size() > 127) inv->machine.tail.resize(127);
