@@ -220,6 +220,29 @@ TEST(PickSim, VersionAndFaults) {
   EXPECT_EQ(r.status, 0);
 }
 
+// Standard input as DOS would see it: /dev/null is a character device, as
+// NUL is, so no names are read from it and nothing is reopened; an empty
+// file is redirected input. The failing reopen tells the two apart.
+TEST(PickSim, StandardInputFromDevNullIsADevice) {
+  std::string bat = worked_example();
+  temp_file("EMPTY.TXT", "");
+  const struct {
+    std::string file;
+    int status;
+  } cases[] = {
+      {"/dev/null", 0},
+      {temp_dir() + "/EMPTY.TXT", 251},
+  };
+  for (const auto& c : cases) {
+    SimRun run;
+    run.args = {"--fault", "no-console", bat, "-O"};
+    run.stdin_file = c.file;
+    SimResult r = run_sim(run);
+    EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
+    if (c.status == 0) EXPECT_EQ(r.out, "Editor\r\nCalculator\r\nPuzzle\r\n");
+  }
+}
+
 TEST(PickSim, EnvironmentIsPickSimsOwn) {
   SimRun run;
   run.args = {worked_example()};
