@@ -52,14 +52,10 @@ int32_t must_tell(TextFile* file) {
 char* option_text(char* text, uint16_t key_length) {
   if (*text != ':') return nullptr;
   char* p = skip_blanks(text + 1);
-  // ASCII letters are folded on both sides; the second byte of a Shift-JIS
-  // pair is no letter and must equal the key's as it stands.
-  bool second_byte = false;
-  for (uint16_t i = 0; i < key_length; ++i, ++p) {
-    uint8_t b = (uint8_t)*p, k = (uint8_t)program_key[i];
-    if (second_byte ? b != k : upper_ascii(b) != upper_ascii(k)) return nullptr;
-    second_byte = !second_byte && is_lead_byte(b);
-  }
+  // Both sides folded byte by byte, second bytes of pairs included, as
+  // names are compared: the key keeps its pairs as they stand.
+  for (uint16_t i = 0; i < key_length; ++i, ++p)
+    if (upper_ascii((uint8_t)*p) != upper_ascii((uint8_t)program_key[i])) return nullptr;
   p = skip_blanks(p);
   if (*p != '=') return nullptr;
   return skip_blanks(p + 1);

@@ -102,8 +102,8 @@ TEST_F(ScannerTest, PagesAndLines) {
   }
 }
 
-// The key of a program named with Shift-JIS: ASCII letters match in either
-// case, a pair only as it stands, even when its second byte is a letter.
+// The key of a program named with Shift-JIS: every byte is compared with
+// ASCII letters folded, the second byte of a pair included, as names are.
 TEST_F(ScannerTest, OptionLineKeyWithShiftJisPairs) {
   const std::string menu = "\x83\x81\x83\x6a\x83\x85\x81\x5b";  // メニュー, ニ ends in 'j'
   const std::string other = "\x83\x81\x83\x4a\x83\x85\x81\x5b";  // メカュー, カ ends in 'J'
@@ -113,12 +113,13 @@ TEST_F(ScannerTest, OptionLineKeyWithShiftJisPairs) {
   } cases[] = {
       {menu, ":" + menu + "=-r 1", true},
       {menu, ": " + menu + " \t= -r 1", true},
-      {menu, ":" + other + "=-r 1", false},
-      {other, ":" + menu + "=-r 1", false},
+      {menu, ":" + menu + "X=-r 1", false},
+      {menu, ":" + other + "=-r 1", true},
+      {other, ":" + menu + "=-r 1", true},
       {other, ":" + other + "=-r 1", true},
       {menu + "ab", ":" + menu + "aB=-r 1", true},
       {"ab" + menu, ":AB" + menu + "=-r 1", true},
-      {"\x83\x61", ":\x83\x41=-r 1", false},  // ッ is not ア
+      {"\x83\x61", ":\x83\x41=-r 1", true},   // folded as a name would be
       {"\x83\x61", ":\x83\x61=-r 1", true},
   };
   for (auto& c : cases) {
