@@ -4,7 +4,9 @@
 A core file may include the files of its own room, of the rooms below it,
 the seam (platform/platform.h) and the compiler's own stdint.h, stddef.h and
 stdarg.h; nothing else. Inside a room no two files may include each other,
-directly or round a longer loop (a .h and its .cc count as one).
+directly or round a longer loop (a .h and its .cc count as one). The fake
+machine of platform/sim includes only files of platform/: it knows neither
+the core nor the pick-sim program built on it.
 Usage: check_rooms.py [SOURCE_DIR]; prints every fault and fails on any.
 """
 import os
@@ -14,6 +16,7 @@ import sys
 # Lowest first: each room stands only on the rooms before it.
 ROOMS = ["base", "options", "shell", "menu", "screen", "run"]
 SEAM = "platform/platform.h"
+PLATFORMS = ["platform/sim"]
 SYSTEM_HEADERS = {"stdint.h", "stddef.h", "stdarg.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -62,6 +65,21 @@ def main():
                     target_module = os.path.splitext(target)[0]
                     if target_module != module:
                         links[module].add(target_module)
+
+    for platform in PLATFORMS:
+        folder = os.path.join(root, platform)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith((".h", ".cc")) or is_test(name):
+                continue
+            path = platform + "/" + name
+            with open(os.path.join(root, path), encoding="latin-1") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if m and m.group(1) == '"' and not m.group(2).startswith("platform/"):
+                        faults.append("%s:%d: %s (the fake includes only platform/)"
+                                      % (path, number, line.strip()))
 
     # Loops inside a room, found by a depth-first walk.
     state = {}
