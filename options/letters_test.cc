@@ -7,6 +7,7 @@
 
 #include "base/program.h"
 #include "base/settings.h"
+#include "options/letter_table.h"
 #include "options/options.h"
 #include "tests/exit_trap.h"
 

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "options/getopt.h"
+#include "options/letter_table.h"
 #include "options/letters.h"
 #include "platform/platform.h"
 

@@ -14,6 +14,7 @@
 #include "base/program.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "options/letter_table.h"
 #include "options/letters.h"
 #include "options/options.h"
 #include "platform/sim/sim.h"
