@@ -2,7 +2,8 @@
 """Keeps the core's rooms in one order, from the ground up.
 
 A core file may include the files of its own room, of the rooms below it,
-the seam (platform/platform.h) and the compiler's own stdint.h, stddef.h and
+the seam (platform/platform.h, and platform/compiler.h for what the
+compilers spell differently) and the compiler's own stdint.h, stddef.h and
 stdarg.h; nothing else. Inside a room no two files may include each other,
 directly or round a longer loop (a .h and its .cc count as one). The fake
 machine of platform/sim includes only files of platform/: it knows neither
@@ -15,7 +16,8 @@ import sys
 
 # Lowest first: each room stands only on the rooms before it.
 ROOMS = ["base", "options", "shell", "menu", "screen", "run"]
-SEAM = "platform/platform.h"
+# The seam, and the few spellings that differ between the compilers.
+SEAM = {"platform/platform.h", "platform/compiler.h"}
 PLATFORMS = ["platform/sim"]
 SYSTEM_HEADERS = {"stdint.h", "stddef.h", "stdarg.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -54,7 +56,7 @@ def main():
                     if target not in SYSTEM_HEADERS:
                         faults.append(where + " (not a freestanding header)")
                     continue
-                if target == SEAM:
+                if target in SEAM:
                     continue
                 other = target.split("/", 1)[0]
                 if other not in rank:
