@@ -41,9 +41,9 @@ checked against its expectations and against each other. Fields:
                 (1: pick set its INT 23h handler), keys_left_ok
 
 Every scenario also runs in these modes (run names NAME@MODE), each applied
-to every binary that runs the scenarios: spoil (the host's INT 21h and INT
-29h return with the upper halves of EAX to EBP changed) and dos330 (a DOS 3
-scenario on the batch block of DOS 3.30). On DOSBox every run must leave the
+to every binary that runs the scenarios: spoil (the host's INT 21h, INT 29h
+and key interrupt return with the upper halves of EAX to EBP changed) and
+dos330 (a DOS 3 scenario on the batch block of DOS 3.30). On DOSBox every run must leave the
 memory that pick has no business writing unchanged, have its read fault
 happen when it asks for one, and have INT 24h answered with Fail.
 """
@@ -71,6 +71,7 @@ NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, Fals
 
 COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
 KEYS_RAN_OUT = 125                    # both machines stop a run that waits in vain
+HUNG = 124                            # the host's watchdog ended the run
 STACK_FLOOR = 0xF000                  # lowest stack pointer PICK.EXE may reach
 RESULT_HEADER = 48                    # RESULT.BIN before the call log
 DOSBOX_BOOT_SECONDS = 30
@@ -259,6 +260,8 @@ def expand_runs(scenarios, modes=MODES):
 def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
     """Runs every run (expand_runs) in one DOSBox boot; a dict run name ->
     Result (a run that left no results is missing)."""
+    if not runs:
+        return {}
     root = keep or tempfile.mkdtemp(prefix="pick-dos-")
     if keep:
         shutil.rmtree(root, ignore_errors=True)
@@ -304,8 +307,8 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
             continue
         (code, kind, break_after, exec_failed, position, int21, reads, console_length,
          changed, keys_left, exec_error, logged, lowest_sp, ctrl_c, reads_failed, keyint_calls,
-         int24_raised, int24_answer, changes_logged) = struct.unpack(
-             "<BBBBIIIIHHHHHBBIBBH", raw[4:44])
+         int24_raised, int24_answer, changes_logged, ticks) = struct.unpack(
+             "<BBBBIIIIHHHHHBBIBBHH", raw[4:46])
         calls = [list(struct.unpack_from("<HHHH", raw, RESULT_HEADER + 8 * i))
                  for i in range(logged)]
         at = RESULT_HEADER + 8 * logged
@@ -326,7 +329,7 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
              "keys_left": keys_left, "interrupt_calls": calls, "lowest_sp": lowest_sp,
              "ctrl_c_handler": ctrl_c, "changed": changed, "changes": changes,
              "reads_failed": reads_failed, "int24_raised": int24_raised,
-             "int24_answer": int24_answer, "folder": folder})
+             "int24_answer": int24_answer, "ticks": ticks, "folder": folder})
     if not keep:
         shutil.rmtree(root, ignore_errors=True)
     return results
@@ -401,6 +404,9 @@ def check_expectations(scenario, result, dos):
             failures.append("EXEC of PICK.EXE failed, DOS error %d" % x["exec_error"])
         if x["termination"] != 0:
             failures.append("pick ended abnormally (termination type %d)" % x["termination"])
+        if result.exit_code == HUNG:
+            failures.append("pick hung: the host's watchdog ended it after %d timer ticks"
+                            % x["ticks"])
         if "max_reads" in d and x["reads"] > d["max_reads"]:
             failures.append("%d read calls, at most %d expected" % (x["reads"], d["max_reads"]))
         if "max_int21" in d and x["int21"] > d["max_int21"]:

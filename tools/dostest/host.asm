@@ -13,9 +13,9 @@
 ; output and error; runs C:\PICK.EXE with the command tail (INT 21h 4B00h);
 ; and afterwards writes RESULT.BIN and CONSOLE.BIN and puts everything back.
 ;
-; It can also misbehave as drivers and disks do: its INT 21h and INT 29h
-; handlers then return with the upper halves of EAX to EBP changed (the only
-; 386 code here, run only in that mode); reads of the files pick opened, or
+; It can also misbehave as drivers and disks do: its INT 21h, INT 29h and
+; key interrupt handlers then return with the upper halves of EAX to EBP
+; changed (the only 386 code here, run only in that mode); reads of the files pick opened, or
 ; of standard input, fail; or a read raises INT 24h as DOS does for a disk
 ; error, through an INT 24h handler of its own that answers Abort as the
 ; interpreter's would. Around the run it copies the interrupt vector table,
@@ -55,7 +55,7 @@
 ;   AX=2523h)   35 u8 reads failed on purpose (at most 255)
 ;   36 u32 key interrupt calls   40 u8 INT 24h raised (at most 255)
 ;   41 u8 the last INT 24h answer (AL), FFh for none   42 u16 changes logged C
-;   44..47 reserved
+;   44 u16 timer ticks the run took   46 u16 reserved
 ;   48 L x (AX, BX, CX, DX) of the first key interrupt calls, then
 ;   C x (u8 region: 0 vector table, 1 this block, 2 batch block,
 ;   3 environment; u8 0; u16 offset from the region's start, the MCB for
@@ -69,7 +69,7 @@ LOG_LIMIT       equ 64
 IDLE_LIMIT      equ 100000          ; polls without a key before pick is stopped
 KEYS_RAN_OUT    equ 125
 HUNG            equ 124                 ; exit code of a run the watchdog ended
-WATCHDOG_TICKS  equ 5 * 182 / 10        ; timer ticks (18.2 a second) a run may take
+WATCHDOG_TICKS  equ 182                 ; timer ticks (18.2 a second) a run may take
 BATCH_PARAS     equ 10              ; 160 bytes: the DOS 5 name starts at 32
 DOS330_PARAMETERS equ 11            ; DOS 3.30 block: ten words before the name
 RESULT_HEADER   equ 48
@@ -237,6 +237,8 @@ start:
         mov     [result + 30], ax
         mov     ax, [lowest_sp]
         mov     [result + 32], ax
+        mov     ax, [ticks]
+        mov     [result + 44], ax
 
         call    put_back
         call    write_results
@@ -1034,6 +1036,10 @@ key_interrupt:
         pop     ds
         pop     si
         pop     ax
+        test    byte [cs:ctl + 22], MODE_SPOIL
+        jz      .kept
+        call    spoil_upper
+.kept:
         iret
 
 ; AX = keys of the script that never reached pick (not fed, or still in the
