@@ -110,6 +110,14 @@ TEST(Invocation, DefaultsAndTails) {
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--fault", "no-console", "M.BAT"}).machine.console_reopen_fails);
   EXPECT_TRUE(parse({"--fault", "no-tell", "M.BAT"}).machine.tell_fails);
+  sim::Machine faulty = parse({"--fault", "read-error", "--fault", "stdin-read-error",
+                               "--reads-before-fault", "3", "--dos330-block", "M.BAT"})
+                            .machine;
+  EXPECT_TRUE(faulty.file_reads_fail && faulty.stdin_reads_fail && faulty.dos330_block);
+  EXPECT_EQ(faulty.reads_before_failure, 3);
+  EXPECT_TRUE(parse({"--fault", "critical-error", "M.BAT"}).machine.file_reads_fail);
+  EXPECT_FALSE(inv.machine.file_reads_fail || inv.machine.stdin_reads_fail ||
+               inv.machine.dos330_block);
 
   // The live terminal's switches; an empty key script is still a script.
   sim::Invocation live = parse({"--inline", "--utf8", "--quiet", "M.BAT"});
@@ -136,6 +144,8 @@ TEST(Invocation, BadArgumentsAreRefusedWithAMessage) {
       {{"--at", "-1", "M.BAT"}, "--at -1"},
       {{"--fault", "broken", "M.BAT"}, "--fault broken"},
       {{"--heap", "lots", "M.BAT"}, "--heap lots"},
+      {{"--reads-before-fault", "-1", "M.BAT"}, "--reads-before-fault -1"},
+      {{"--dos330-block=1", "M.BAT"}, "takes no value"},
       {{"--keys", "Foo", "M.BAT"}, "Foo"},
       {{"--interrupt", "96", "M.BAT"}, "--interrupt 96"},
       {{"--program", "", "M.BAT"}, "--program"},

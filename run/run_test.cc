@@ -191,6 +191,51 @@ TEST(RunTest, BreakStateIsOffDuringTheRunAndRestoredAtEveryEnd) {
   EXPECT_TRUE(sim::break_writes().empty());
 }
 
+// A failed read is no end of the input: the run ends with 253 and a message,
+// writes no batch position and puts the Ctrl-Break state back.
+TEST(RunTest, ReadErrorsEndTheRun) {
+  std::string many = "PICK\r\n";
+  for (int i = 1; i <= 600; ++i) many += "REM a" + std::to_string(i) + "\r\nGOTO END\r\n";
+  TempFile big(many);  // more than one block of the simulated reads
+  struct Case {
+    const char* tail;
+    bool file_fails, stdin_fails;
+    long reads_before;
+    bool big_file;
+    std::string stdin_bytes;
+    std::string err;  // after "pick: can't read "
+  } cases[] = {
+      {"-o", true, false, 0, false, "", WORKED},
+      {"-o a1", true, false, 1, true, "", big.path()},  // a1 was read, the rest was not
+      {"-S", true, false, 0, false, "", WORKED},        // shown whatever messages_on says
+      {"", false, true, 0, false, "calculator\r\n", "standard input"},
+      {"", false, true, 1, false, "calculator\r\n" + std::string(5000, 'x'), "standard input"},
+  };
+  for (auto& c : cases) {
+    for (uint8_t before : {0, 1}) {
+      sim::Machine m;
+      m.tail = c.tail;
+      m.break_state = before;
+      m.file_reads_fail = c.file_fails;
+      m.stdin_reads_fail = c.stdin_fails;
+      m.reads_before_failure = c.reads_before;
+      if (c.big_file) m.batch_name = big.path();
+      if (!c.stdin_bytes.empty()) {
+        m.stdin_device = false;
+        m.stdin_bytes = c.stdin_bytes;
+      }
+      m.keys = {0x0d};
+      Result r = run(m);
+      EXPECT_EQ(r.code, 253) << c.tail;
+      EXPECT_EQ(r.err, "pick: can't read " + c.err + "\r\n") << c.tail;
+      EXPECT_EQ(r.out, "") << c.tail;
+      EXPECT_TRUE(sim::memory_writes().empty()) << c.tail;
+      EXPECT_EQ(sim::console_bytes(), "") << c.tail;
+      EXPECT_EQ(sim::break_state(), before) << c.tail;
+    }
+  }
+}
+
 }  // namespace
 
 // More pages than a 16-bit count holds (only a host heap can hold them):

@@ -11,8 +11,10 @@ extern "C" {
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 extern char __bss_end[];
-// INT 23h handler that only returns (interrupts.asm).
+// INT 23h handler that only returns, INT 24h handler that answers Fail
+// (interrupts.asm).
 void ignore_ctrl_c();
+void fail_critical_error();
 [[noreturn]] void dos_start();
 }
 
@@ -175,7 +177,27 @@ const char* find_environment(const char* name) {
 
 void ignore_interrupt_signal() { dos::set_vector(0x23, dos::near_offset((const void*)&ignore_ctrl_c)); }
 
-void platform_exit(uint8_t code) { dos::terminate(code); }
+namespace {
+
+constexpr uint8_t CRITICAL_ERROR = 0x24;
+uint16_t old_critical_error[2];  // offset, segment: the vector found at the start
+
+// pick's own INT 24h handler from the start to the exit.
+void take_critical_errors() {
+  for (uint16_t i = 0; i < 2; ++i)
+    old_critical_error[i] = (uint16_t)(dos::far_read_byte(0, CRITICAL_ERROR * 4 + 2 * i) |
+                                       dos::far_read_byte(0, CRITICAL_ERROR * 4 + 2 * i + 1) << 8);
+  dos::set_vector(CRITICAL_ERROR, dos::near_offset((const void*)&fail_critical_error));
+}
+
+}  // namespace
+
+void platform_exit(uint8_t code) {
+  // DOS puts the vector of the PSP back too; done here as well, so that it
+  // never depends on that.
+  dos::set_far_vector(CRITICAL_ERROR, old_critical_error[1], old_critical_error[0]);
+  dos::terminate(code);
+}
 
 uint8_t dos_major_version() { return (uint8_t)dos::get_version(); }
 
@@ -197,6 +219,7 @@ void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {
 }
 
 void dos_start() {
+  take_critical_errors();
   copy_program_path();
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
     (*constructor)();
