@@ -1,6 +1,8 @@
 #!/bin/sh
-# Installs what building and testing pick needs on Debian, when run as root
-# (or through sudo). Arguments name the groups: build, dos, live, pc98, fuzz.
+# Installs what building and testing pick needs on Debian: as root directly,
+# and otherwise through sudo, for the missing packages only: everything else
+# runs as the user, so nothing in the checkout comes to belong to root.
+# Arguments name the groups: build, dos, live, pc98, fuzz, dist.
 set -e
 packages="g++ cmake ninja-build libgtest-dev libbenchmark-dev python3"
 for group in "$@"; do
@@ -16,6 +18,7 @@ for group in "$@"; do
       command -v npm >/dev/null 2>&1 || packages="$packages npm"
       ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+    dist) packages="$packages nasm jlha-utils zip unzip mtools" ;;
     *) echo "setup: unknown group $group" >&2; exit 2 ;;
   esac
 done
