@@ -11,9 +11,11 @@ for group in "$@"; do
     dos) packages="$packages nasm dosbox" ;;
     live) packages="$packages tmux" ;;
     # Node and npm only when the machine has none of its own: a Node that
-    # came with npm conflicts with Debian's npm package.
+    # came with npm conflicts with Debian's npm package. chromium-sandbox:
+    # for a user who is not root, Chromium's sandbox where the kernel
+    # refuses it unprivileged user namespaces (in a chroot, for one).
     pc98)
-      packages="$packages chromium nasm"
+      packages="$packages chromium chromium-sandbox nasm"
       command -v node >/dev/null 2>&1 || packages="$packages nodejs"
       command -v npm >/dev/null 2>&1 || packages="$packages npm"
       ;;
