@@ -45,6 +45,10 @@ class DistError(Exception):
     pass
 
 
+class Missing(DistError):
+    """A program or PICK.EXE is not there: a test run reports SKIPPED."""
+
+
 def archive_base(version):
     digits = version.replace(".", "")
     base = "PICK" + digits
@@ -65,7 +69,7 @@ def package_files(source, dos):
     pick = os.path.join(dos, "PICK.EXE")
     pick386 = os.path.join(dos, "PICK386.EXE")
     if not os.path.exists(pick):
-        raise DistError(f"{pick} is not there: build it first (cmake --build)")
+        raise Missing(f"{pick} is not there: build it first (cmake --build)")
     files.append(("PICK.EXE", read(pick)))
     if os.path.exists(pick386):
         files.append(("PICK386.EXE", read(pick386)))
@@ -132,7 +136,7 @@ def run(cmd, cwd=None):
 def need(program, package):
     path = shutil.which(program)
     if not path:
-        raise DistError(f"{program} is missing (apt-get install {package}; tools/setup.sh dist)")
+        raise Missing(f"{program} is missing (apt-get install {package}; tools/setup.sh dist)")
     return path
 
 
@@ -166,9 +170,14 @@ def main(argv):
     p.add_argument("--dos", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--nasm", default="nasm")
+    p.add_argument("--skip-missing", action="store_true",
+                   help="exit status 77 when a program or PICK.EXE is missing")
     a = p.parse_args(argv[1:])
     try:
         base = archive_base(a.version)
+        for program, package in (("lha", "jlha-utils"), ("zip", "zip"), ("mformat", "mtools"),
+                                 ("mcopy", "mtools")):
+            need(program, package)
         files = package_files(a.source, a.dos)
         names = [n for n, _ in files]
         when = stamp(a.source)
@@ -200,6 +209,12 @@ def main(argv):
         os.remove(boot_bin)
         for f in (lzh, zip_, hdm):
             os.utime(f, (when, when))
+    except Missing as e:
+        if a.skip_missing:
+            print(f"SKIPPED: {e}")
+            return 77
+        print(f"dist: {e}", file=sys.stderr)
+        return 1
     except DistError as e:
         print(f"dist: {e}", file=sys.stderr)
         return 1
