@@ -4,7 +4,9 @@
 // only the test host and its helpers, no PICK.EXE, so what runs is what a
 // user would copy from the disk. The keys are pressed on the PC-98 keyboard;
 // the run must end with exit code 0 at the batch position after the chosen
-// title, with nothing on standard error and the menu on the screen.
+// title, with nothing on standard error and the menu on the screen. Then
+// the machine boots from the image, whose boot sector must say that it is
+// not a system disk.
 //
 //   node tests/pc98/floppy_test.js --image PICKnnn.HDM --files DIR [--host host.asm]
 //
@@ -84,6 +86,54 @@ function hostForDriveA(hostCom) {
   return patched;
 }
 
+// Boots the PC-98 from the image (DOSBox-X "boot a:"): the boot sector's
+// code must write its one line, row 13 from column 5, on a dark screen.
+// The PC/AT boot code that mformat writes would show nothing at all there.
+async function bootCheck(pc98, image, imageName) {
+  const { withTimeout, sleep } = require(path.join(TOOLS, "pc98"));
+  const page = await withTimeout(pc98.browser.newPage(), 15000, "opening a page");
+  try {
+    await withTimeout(page.goto(pc98.base), 15000, "loading the page");
+    const conf = ["[dosbox]", "machine=pc98", "", "[mixer]", "nosound=true", "",
+                  "[autoexec]", "@echo off", "mount c .", "c:",
+                  `imgmount a ${imageName} -t floppy`, "boot a:", ""].join("\n");
+    await withTimeout(page.evaluate(([c, f]) => boot(c, f),
+                                    [conf, [{ path: imageName, base64: image.toString("base64") }]]),
+                      30000, "booting DOSBox-X");
+    // The line is written once and the machine halts: wait for a picture
+    // that holds it and then stays.
+    const from = Date.now();
+    let fr = null;
+    for (;;) {
+      const st = await withTimeout(page.evaluate(() => state()), 15000, "reading the page state");
+      if (Date.now() - from > 2000 && st.stillMs > 1500) {
+        fr = await withTimeout(page.evaluate(() => frame()), 15000, "taking the frame");
+        if (fr && litRows(fr).length) break;
+      }
+      if (Date.now() - from > 30000) return ["no still picture with text within 30 s of booting from the image"];
+      await sleep(200);
+    }
+    const rows = litRows(fr);
+    if (rows.length !== 1 || rows[0] !== 13) return [`text on rows [${rows.join(", ")}] after booting, expected row 13 only`];
+    return [];
+  } finally {
+    await withTimeout(page.close(), 10000, "closing the page").catch(() => {});
+  }
+}
+
+// The text rows (1 to 25, 16 pixel lines each) of a frame with any lit pixel.
+function litRows(fr) {
+  const rgb = Buffer.from(fr.base64, "base64");
+  const rows = new Set();
+  const rowHeight = fr.height / 25;
+  for (let y = 0; y < fr.height; y++)
+    for (let x = 0; x < fr.width; x++) {
+      const at = 3 * (y * fr.width + x);
+      if (rgb[at] + rgb[at + 1] + rgb[at + 2] > 192) { rows.add(Math.floor(y / rowHeight) + 1); break; }
+    }
+  return [...rows].sort((a, b) => a - b);
+}
+
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   const { missingPieces } = require(path.join(TOOLS, "pc98"));
@@ -154,6 +204,7 @@ async function main() {
       fs.mkdirSync(args.out, { recursive: true });
       fs.writeFileSync(path.join(args.out, "floppy-menu.png"), encodePng(r.frame.width, r.frame.height, r.frame.rgb));
     }
+    problems.push(...(await bootCheck(pc98, image, imageName)).map((p) => `boot: ${p}`));
   } catch (e) {
     problems.push(e.message);
   } finally {
@@ -161,7 +212,8 @@ async function main() {
   }
   const took = ((Date.now() - started) / 1000).toFixed(1);
   console.log(`${problems.length ? "FAIL" : "ok  "} floppy-menu (${took} s): ${imageName} as drive A:, ` +
-              `A:\\PICK.EXE runs A:\\${BATCH}; Down, Down, Enter chooses "${CHOSEN}" at ${position}`);
+              `A:\\PICK.EXE runs A:\\${BATCH}; Down, Down, Enter chooses "${CHOSEN}" at ${position}; ` +
+              "booting from it shows the boot sector's line");
   for (const p of problems) console.log(`  ${p}`);
   return problems.length ? 1 : 0;
 }

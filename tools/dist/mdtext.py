@@ -148,6 +148,9 @@ def render_inline(text, ascii_punct):
         out.append(c)
         i += 1
     result = "".join(out)
+    # A blank written after Japanese closing punctuation (say after the end
+    # of a bold sentence) is no blank in Japanese text.
+    result = re.sub(r"([、。，．」』）])[ ]+(?=[^\x00-\x7f])", r"\1", result)
     if ascii_punct:
         result = "".join(ASCII_PUNCTUATION.get(ch, ch) for ch in result)
     return "".join(SUBSTITUTES.get(ch, ch) for ch in result)
