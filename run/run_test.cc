@@ -192,3 +192,24 @@ TEST(RunTest, BreakStateIsOffDuringTheRunAndRestoredAtEveryEnd) {
 }
 
 }  // namespace
+
+// More pages than a 16-bit count holds (only a host heap can hold them):
+// the count is held at 32767, so the label still shows and the key
+// interrupt is never told a negative page.
+TEST(RunTest, PageCountBeyondSixteenBitsIsHeld) {
+  std::string text = ":PICK=-r 1 -c 1\r\n";
+  for (int i = 0; i < 32769; ++i) text += "REM A\r\n";
+  TempFile batch(text);
+  sim::Machine m;
+  m.batch_name = batch.path();
+  m.tail = "-p 32767 -i 0x60";
+  m.interrupts[0x60] = {};
+  m.keys = {0x0E, 0x0E, 0x0D};  // on to the last page, its entry
+  Result r = run(m);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.position, text.size());
+  EXPECT_NE(sim::console_bytes().find("(32767)"), std::string::npos);
+  std::vector<sim::InterruptCall> calls = sim::interrupt_calls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const sim::InterruptCall& call : calls) EXPECT_EQ(call.dx, 32767);
+}

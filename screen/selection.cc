@@ -76,7 +76,7 @@ Action extended_action(int16_t code) {
 struct Menu {
   int16_t cursor;       // entry under the cursor, 1 .. current_entry_count
   int16_t drawn;        // entry shown in cursor form now
-  int16_t page_number;  // place of the current page in the ring, counted
+  int32_t page_number;  // place of the current page in the ring, counted wide
   bool prefix;          // the code before was 0
 };
 
@@ -227,7 +227,9 @@ int16_t selection_loop() {
   for (;;) {
     draw_entry(m.cursor, true);
     m.drawn = m.cursor;
-    int16_t code = read_key(m.cursor, current_entry_count, m.page_number);
+    // The interrupt is told the page number as the page's label shows it.
+    int16_t shown = (int16_t)(m.page_number > 32767 ? 32767 : m.page_number);
+    int16_t code = read_key(m.cursor, current_entry_count, shown);
     if (act(m, code)) break;
     draw_entry(m.drawn, false);
   }

@@ -88,7 +88,7 @@ TEST(Invocation, OptionsFillTheMachine) {
   EXPECT_EQ(inv.console_file, "c.bin");
   EXPECT_EQ(inv.screen_file, "s.txt");
   EXPECT_EQ(inv.batch_file, "M.BAT");
-  EXPECT_EQ(inv.machine.tail, "-Q --keys x");  // words after BATCHFILE are pick's
+  EXPECT_EQ(inv.machine.tail, " -Q --keys x");  // words after BATCHFILE are pick's
 }
 
 TEST(Invocation, DefaultsAndTails) {
@@ -102,8 +102,11 @@ TEST(Invocation, DefaultsAndTails) {
 
   EXPECT_EQ(parse({"--tail", " -Q \"a b\" \\x ", "M.BAT"}).machine.tail, " -Q \"a b\" \\x ");
   EXPECT_EQ(parse({"--", "--odd.bat", "x"}).batch_file, "--odd.bat");
+  // Each word after a blank, as DOS has the tail: PICK editor gives " editor".
+  EXPECT_EQ(parse({"M.BAT", "editor"}).machine.tail, " editor");
+  EXPECT_EQ(parse({"M.BAT", ""}).machine.tail, " ");
   EXPECT_EQ(parse({"M.BAT", std::string(100, 'a'), std::string(100, 'b')}).machine.tail,
-            std::string(100, 'a') + " " + std::string(26, 'b'));
+            " " + std::string(100, 'a') + " " + std::string(25, 'b'));
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--fault", "no-console", "M.BAT"}).machine.console_reopen_fails);
   EXPECT_TRUE(parse({"--fault", "no-tell", "M.BAT"}).machine.tell_fails);
