@@ -7,6 +7,7 @@ sequences, each laid out in its target's input format (see the top of each
 *_fuzz.cc). Run it again after changing a format; the files are committed.
 """
 import os
+import random
 import shutil
 import struct
 
@@ -30,6 +31,14 @@ def write(target, seeds):
     for i, data in enumerate(seeds):
         with open(os.path.join(folder, "seed-%03d" % i), "wb") as f:
             f.write(data)
+
+
+def pieces(seed, length):
+    """Bytes for a target that writes its input from pieces: any bytes
+    make a valid input there, so these only start the search off in many
+    directions (the same bytes on every run)."""
+    rng = random.Random(seed)
+    return bytes(rng.randrange(256) for _ in range(length))
 
 
 def read(path):
@@ -89,6 +98,10 @@ def letters_seeds():
     for i, letter in enumerate(letters):
         for argument in examples[letter]:
             seeds.append(bytes([5, i]) + b(argument))
+    # Arguments written from pieces: decoders 6 to 11.
+    for decoder in range(6, 12):
+        for k in range(4):
+            seeds.append(bytes([decoder, k * 5]) + pieces(decoder * 10 + k, 40 + 150 * k))
     return seeds
 
 
@@ -146,6 +159,9 @@ def scanner_seeds():
     seeds.append(bytes([0, 4, 0]) + files[0])
     seeds.append(bytes([0, 8, 40]) + files[0])
     seeds.append(bytes([0, 1, 0]) + b(":MENU=-c 2\r\nREM a\r\n"))
+    # Files written line by line (flag 0x10), for each program key.
+    for k in range(12):
+        seeds.append(bytes([0, 0x10 | k % 3, 0]) + pieces(100 + k, 200 + 120 * k))
     return seeds
 
 

@@ -121,26 +121,4 @@ bool clean_text(const char* text) {
   return true;
 }
 
-std::string model_cut(const std::string& text, int limit) {
-  std::string out;
-  for (size_t i = 0; (int)i < limit && i < text.size();) {
-    uint8_t b = (uint8_t)text[i];
-    if (b == '\t') {
-      out += ' ';
-      ++i;
-    } else if (is_lead_byte(b)) {
-      if ((int)i + 1 >= limit || i + 1 >= text.size() || !is_second_byte((uint8_t)text[i + 1]))
-        break;
-      out += text.substr(i, 2);
-      i += 2;
-    } else if (b < 0x20 || b == 0x7F) {
-      break;
-    } else {
-      out += (char)b;
-      ++i;
-    }
-  }
-  return out;
-}
-
 }  // namespace fuzz

@@ -75,9 +75,4 @@ std::string as_formatted(const std::string& stream_bytes);
 // character: what a cut title or template may hold.
 bool clean_text(const char* text);
 
-// The text cut to limit bytes by the cutting rules, written out plainly:
-// tabs become blanks; a control byte, a lead byte without its valid second
-// byte, or a pair that would cross the limit ends it.
-std::string model_cut(const std::string& text, int limit);
-
 }  // namespace fuzz
