@@ -204,6 +204,10 @@ def batch_block_seeds():
     for flags in (16, 16 | 8, 16 | 8 | 32):
         for position in (0, 15, 16, 23, 24):
             seeds.append(bytes([0, flags]) + struct.pack("<I", position))
+    # Images written from pieces (bit 6), on DOS 3, DOS 5 and another.
+    for k in range(24):
+        seeds.append(bytes([k % 3 if k % 8 else 4, 0x40]) + struct.pack("<I", 0x123) +
+                     pieces(200 + k, 24))
     return seeds
 
 
