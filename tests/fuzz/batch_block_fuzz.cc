@@ -305,7 +305,7 @@ Expected write_image(fuzz::Input& in, int version, std::vector<uint8_t>* memory)
   if (code != -1) return {code, 0, 0, ""};
 
   // Names and positions.
-  static const char* const names[] = {"", "C:\\MENU.BAT", "/tmp", "A\x01" "B", "M.BAT", ""};
+  static const char* const names[] = {"", "C:\\MENU.BAT", "/tmp", "A\x01\x42", "M.BAT", ""};
   uint8_t k = in.byte();
   std::string existing = existing_batch_file();
   auto name_of = [&](uint8_t choice, bool short_only) {

@@ -195,11 +195,13 @@ Attribute written_attribute(fuzz::Input& in) {
       std::string text = after_x ? std::string(in.byte() & 1 ? "\\X" : "\\x") + last.text.substr(2)
                                  : "\\" + last.text;
       a.text += text;
-      if (full || ended || a.refused) {
-      } else if (last.value > 255) {
-        a.refused = true;
-      } else {
-        add(std::string(1, (char)last.value));
+      // Read only while the text has room; then a value above 255 is refused.
+      if (!full && !ended && !a.refused) {
+        if (last.value > 255) {
+          a.refused = true;
+        } else {
+          add(std::string(1, (char)last.value));
+        }
       }
       before = &last;
     } else if (kind == 11) {
