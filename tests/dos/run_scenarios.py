@@ -2,8 +2,9 @@
 """Runs pick's scenarios (tests/scenarios/*.json) on PICK.EXE in DOSBox and on
 pick-sim.
 
-  run_scenarios.py dos --pick PICK.EXE --host HOST.COM --results FILE
+  run_scenarios.py dos --pick PICK.EXE --host HOST.COM --sim pick-sim --results FILE
       runs every scenario in one DOSBox boot and stores what each run left
+      (pick-sim gives the codes of the key scripts)
   run_scenarios.py expect --results FILE
       checks the DOSBox runs against the scenarios' expectations
   run_scenarios.py diff --results FILE --sim pick-sim
@@ -97,7 +98,7 @@ def main():
     parser.add_argument("mode", choices=["dos", "expect", "diff", "all"])
     parser.add_argument("--pick")
     parser.add_argument("--host")
-    parser.add_argument("--sim")
+    parser.add_argument("--sim", help="pick-sim: runs diff, reads the key scripts")
     parser.add_argument("--results")
     parser.add_argument("--scenarios", default=SCENARIOS)
     parser.add_argument("--only", action="append")
@@ -105,6 +106,7 @@ def main():
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--modes", default=",".join(sc.MODES))
     args = parser.parse_args()
+    sc.use_pick_sim(args.sim)
 
     scenarios = sc.load_all(args.scenarios)
     if args.only:
