@@ -198,12 +198,14 @@ def main():
     p.add_argument("--build", required=True, help="the build directory (dos/PICK.EXE, dos/HOST.COM)")
     p.add_argument("--out", required=True)
     p.add_argument("--dosbox", default="dosbox")
-    p.add_argument("--sim", help="pick-sim, to compare the console bytes with")
+    p.add_argument("--sim", help="pick-sim, to read the key scripts and compare the console "
+                   "bytes with (default: BUILD_DIR/pick-sim)")
     args = p.parse_args()
     args.pick = os.path.join(args.build, "dos", "PICK.EXE")
     args.host = os.path.join(args.build, "dos", "HOST.COM")
     if args.sim is None and os.path.exists(os.path.join(args.build, "pick-sim")):
         args.sim = os.path.join(args.build, "pick-sim")
+    sc.use_pick_sim(args.sim)  # it reads the key scripts
     figures = measure(args)
     figures["status"] = "Measured with PICK.EXE in DOSBox through the DOS test host."
     with open(args.out, "w") as f:

@@ -95,9 +95,12 @@ _pick_sim = os.environ.get("PICK_SIM")
 
 
 def use_pick_sim(path):
+    """Key scripts are read by pick-sim at path, here and in the Python
+    runners this process starts (PICK_SIM)."""
     global _pick_sim
     if path:
         _pick_sim = os.path.abspath(path)
+        os.environ["PICK_SIM"] = _pick_sim
 
 
 @functools.lru_cache(maxsize=None)
