@@ -1,6 +1,5 @@
 // Whole runs through the menu, in-process over the simulated machine: the
-// table of scenarios (tests/scenarios) as far as it needs no more than a
-// batch file, a command tail and keys, and whole screens of the default and
+// table of scenarios (tests/scenarios), and whole screens of the default and
 // the -D look with Japanese titles.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -56,7 +55,8 @@ std::string read_file(const std::string& name) {
 using menu_runs::screen;
 
 // Each scenario runs in a folder of its own that holds its batch file under
-// the name in the batch block, as on the DOS machine and through pick-sim.
+// the name in the batch block, as on the DOS machine and through pick-sim,
+// on the machine that pick-sim's options for it describe.
 TEST(MenuRun, ScenarioTable) {
   char folder[] = "/tmp/pick-menu-run-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
@@ -65,20 +65,20 @@ TEST(MenuRun, ScenarioTable) {
   for (const scenario_table::Scenario& s : scenario_table::load_all()) {
     SCOPED_TRACE(s.file);
     ASSERT_EQ(s.error, "");
-    if (!s.unsupported.empty()) continue;
-    std::vector<uint8_t> keys;
+    sim::Invocation invocation;
     std::string error;
-    ASSERT_TRUE(sim::parse_key_script(s.keys, &keys, &error)) << error;
-    const std::string batch = std::string(folder) + "/" + s.batch_name;
-    std::ofstream(batch, std::ios::binary) << s.batch;
-    ASSERT_EQ(chdir(folder), 0);
-    sim::Machine m;
-    m.environment_from_process = false;
+    ASSERT_TRUE(sim::parse_invocation(scenario_table::pick_sim_options(s), &invocation, &error))
+        << error;
+    sim::Machine m = invocation.machine;
     m.batch_name = s.batch_name;
     m.batch_position = s.position;
-    m.tail = s.tail;
-    m.dos_version = s.dos_major;
-    m.keys = keys;
+    m.environment_from_process = false;
+    for (const auto& e : s.env) m.environment[e.first] = e.second;
+    m.stdin_device = !s.has_stdin;
+    m.stdin_bytes = s.stdin_bytes;
+    const std::string batch = std::string(folder) + "/" + s.batch_name;
+    if (!s.batch_absent) std::ofstream(batch, std::ios::binary) << s.batch;
+    ASSERT_EQ(chdir(folder), 0);
     sim::boot(m);
     int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
     ASSERT_EQ(chdir(here), 0);

@@ -1,7 +1,8 @@
 // The interactive menu through pick-sim as a child process: the table of
-// scenarios (tests/scenarios) as far as it needs no more than a batch file,
-// a command tail and keys, codes and registers of a key interrupt, and
+// scenarios (tests/scenarios), codes and registers of a key interrupt, and
 // whole screens of every layout and of the -D look with Japanese titles.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -38,20 +39,24 @@ using menu_runs::screen;
 std::string blanks(int n) { return std::string(n, ' '); }
 
 // As the DOS runner starts pick-sim: in a folder that holds the batch file
-// under the name in the batch block, standard input /dev/null, no
-// environment.
+// under the name in the batch block, standard input /dev/null or a file,
+// exactly the scenario's environment.
 TEST(MenuCli, ScenarioTable) {
   int ran = 0;
   for (const scenario_table::Scenario& s : scenario_table::load_all()) {
     SCOPED_TRACE(s.file);
     ASSERT_EQ(s.error, "");
-    if (!s.unsupported.empty()) continue;
     SimRun run;
-    run.args = {"--tail", s.tail, "--dos", std::to_string(s.dos_major), "--at",
-                std::to_string(s.at), "--keys", s.keys, "--", temp_file(s.batch_name, s.batch)};
+    run.args = scenario_table::pick_sim_options(s);
+    if (s.batch_absent)
+      unlink((temp_dir() + "/" + s.batch_name).c_str());
+    else
+      temp_file(s.batch_name, s.batch);
     run.report = true;
     run.console = true;
-    run.stdin_file = "/dev/null";
+    run.stdin_file = s.has_stdin ? temp_dir() + "/" + temp_file("STDIN.TXT", s.stdin_bytes)
+                                 : "/dev/null";
+    for (const auto& e : s.env) run.env[e.first] = e.second;
     SimResult r = run_sim(run);
     ++ran;
     if (s.has_exit_code) EXPECT_EQ(r.status, s.exit_code) << r.err;

@@ -197,9 +197,12 @@ std::string read_whole(const std::string& path) {
   return s.str();
 }
 
-const char* const FIELDS[] = {"description", "batch", "batch_text", "batch_repeat", "batch_name",
-                              "at",          "tail",  "dos",        "keys",         "expect",
-                              "expect_dos",  "pc98"};
+const char* const FIELDS[] = {
+    "description", "batch",           "batch_text", "batch_repeat", "batch_absent",
+    "batch_name",  "at",              "tail",       "dos",          "keys",
+    "interrupt",   "stdin",           "env",        "bare_env",     "fault",
+    "read_fault",  "reads_before_fault", "batch_layout", "sim_heap", "dos_break_before",
+    "expect",      "expect_dos",      "pc98"};
 const char* const EXPECTATIONS[] = {"exit_code", "batch_position", "stdout",
                                     "stderr",    "console_has",    "continues_with"};
 
@@ -223,13 +226,19 @@ void read_scenario(const std::string& dir, const std::string& file, Scenario* s)
     s->error = reader.error().empty() ? "not a JSON object" : reader.error();
     return;
   }
+  // A field that no runner here knows would be left out without a word.
   for (const auto& f : doc.fields)
-    if (!known(f.first, FIELDS, sizeof FIELDS / sizeof *FIELDS)) s->unsupported.push_back(f.first);
+    if (!known(f.first, FIELDS, sizeof FIELDS / sizeof *FIELDS)) {
+      s->error = "unknown field " + f.first;
+      return;
+    }
   const Value* e = doc.field("expect");
   if (e != nullptr)
     for (const auto& f : e->fields)
-      if (!known(f.first, EXPECTATIONS, sizeof EXPECTATIONS / sizeof *EXPECTATIONS))
-        s->unsupported.push_back("expect." + f.first);
+      if (!known(f.first, EXPECTATIONS, sizeof EXPECTATIONS / sizeof *EXPECTATIONS)) {
+        s->error = "unknown field expect." + f.first;
+        return;
+      }
 
   s->batch_name = "MENU.BAT";
   if (const Value* b = doc.field("batch")) {
@@ -260,10 +269,28 @@ void read_scenario(const std::string& dir, const std::string& file, Scenario* s)
   }
   if (const Value* d = doc.field("dos")) s->dos_major = atoi(d->text.c_str());
   if (const Value* k = doc.field("keys")) s->keys = k->text;
+  if (const Value* v = doc.field("batch_absent")) s->batch_absent = v->boolean;
+  if (const Value* v = doc.field("interrupt")) s->interrupt = v->text;
+  if (const Value* v = doc.field("fault")) s->fault = v->text;
+  if (const Value* v = doc.field("read_fault")) s->read_fault = v->text;
+  if (const Value* v = doc.field("reads_before_fault")) s->reads_before_fault = (long)v->number;
+  if (const Value* v = doc.field("batch_layout")) s->dos330_block = v->text == "3.30";
+  if (const Value* v = doc.field("sim_heap")) s->sim_heap = (long long)v->number;
+  if (const Value* v = doc.field("stdin")) {
+    s->has_stdin = true;
+    if (!bytes_of(v, "stdin", &s->stdin_bytes, s)) return;
+  }
+  if (const Value* v = doc.field("env")) {
+    for (const auto& f : v->fields) {
+      std::string name, value;
+      if (!latin1(f.first, &name) || !bytes_of(&f.second, "env", &value, s)) return;
+      s->env.push_back({name, value});
+    }
+  }
   if (const Value* a = doc.field("at"))
     s->at = (long)a->number;
   else
-    s->at = sim::find_program_line(s->batch, "C:\\PICK.EXE");
+    s->at = s->batch_absent ? 0 : sim::find_program_line(s->batch, "C:\\PICK.EXE");
   if (!sim::offset_after_line(s->batch, s->at, &s->position))
     s->position = (uint32_t)s->batch.size();
 
@@ -298,6 +325,21 @@ void read_scenario(const std::string& dir, const std::string& file, Scenario* s)
 }
 
 }  // namespace
+
+std::vector<std::string> pick_sim_options(const Scenario& s) {
+  std::vector<std::string> args = {"--tail", s.tail, "--dos", std::to_string(s.dos_major),
+                                   "--at", std::to_string(s.at)};
+  if (!s.keys.empty()) args.insert(args.end(), {"--keys", s.keys});
+  if (!s.interrupt.empty()) args.insert(args.end(), {"--interrupt", s.interrupt});
+  if (!s.fault.empty()) args.insert(args.end(), {"--fault", s.fault});
+  if (!s.read_fault.empty())
+    args.insert(args.end(), {"--fault", s.read_fault, "--reads-before-fault",
+                             std::to_string(s.reads_before_fault)});
+  if (s.dos330_block) args.push_back("--dos330-block");
+  if (s.sim_heap >= 0) args.insert(args.end(), {"--heap", std::to_string(s.sim_heap)});
+  args.insert(args.end(), {"--", s.batch_name});
+  return args;
+}
 
 std::vector<Scenario> load_all() {
   const std::string dir = std::string(PICK_SOURCE_DIR) + "/tests/scenarios";

@@ -2,11 +2,11 @@
 
 A scenario is a JSON file in tests/scenarios/. The same file drives PICK.EXE
 in DOSBox (through the test host HOST.COM) and pick-sim, so that both can be
-checked against its expectations and against each other. The C++ runners
-(tests/scenario_table.h: in-process, and pick-sim from the unit tests) run
-the scenarios made only of batch, batch_text, batch_repeat, batch_name, at,
-tail, dos, keys and the expect fields; the PC-9800 harness
-(tests/pc98/pc98_test.js) runs those with a pc98 part. Fields:
+checked against its expectations and against each other. The unit tests
+read the same files (tests/scenario_table.h) and check every scenario's
+expect on the simulated machine in-process and through pick-sim, given the
+options run_sim gives pick-sim; the PC-9800 harness (tests/pc98/pc98_test.js)
+runs those with a pc98 part. Fields:
 
   description   what the scenario shows (text)
   batch         the batch file, a path relative to the scenario file; or
