@@ -1,6 +1,8 @@
 // Pages, entries and the current page state.
 #include "menu/model.h"
 
+#include <stddef.h>
+
 #include "run/program.h"
 #include "run/settings.h"
 
@@ -54,7 +56,7 @@ void drop_page(MenuPage* page) {
 }
 
 MenuPage* next_page_or_none(MenuPage* sentinel, MenuPage* page) {
-  return page->next == sentinel ? nullptr : page->next;
+  return page->next == sentinel ? NULL : page->next;
 }
 
 MenuPage* next_page(MenuPage* sentinel, MenuPage* page) {

@@ -50,12 +50,12 @@ int32_t must_tell(TextFile* file) {
 // The text after the '=' of an option line (":" blanks key blanks "="), or
 // null when the line is no option line.
 char* option_text(char* text, uint16_t key_length) {
-  if (*text != ':') return nullptr;
+  if (*text != ':') return NULL;
   char* p = skip_blanks(text + 1);
   for (uint16_t i = 0; i < key_length; ++i, ++p)
-    if (upper_ascii((uint8_t)*p) != (uint8_t)program_key[i]) return nullptr;
+    if (upper_ascii((uint8_t)*p) != (uint8_t)program_key[i]) return NULL;
   p = skip_blanks(p);
-  if (*p != '=') return nullptr;
+  if (*p != '=') return NULL;
   return skip_blanks(p + 1);
 }
 

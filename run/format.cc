@@ -30,7 +30,7 @@ void put_unsigned(Sink& sink, uint32_t value) {
 
 uint16_t vformat_text(char* out, uint16_t size, const char* format,
                       va_list values) {
-  Sink sink{out, size, 0};
+  Sink sink = {out, size, 0};
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
       sink.put(*p);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/compiler.h"
+
 extern const char SOURCE_ENVIRONMENT[];  // "environment strings"
 extern const char SOURCE_COMMAND_LINE[]; // "command line"
 extern const char SOURCE_BATCH_FILE[];   // "batch file"
@@ -19,7 +21,7 @@ int16_t parse_options(int16_t count, char** words, const char* source_name);
 
 // When messages_on, "<name>: <source> option error ( -<letter> <word> )";
 // then exit code 1.
-[[noreturn]] void option_error(const char* source_name, uint8_t letter,
+NORETURN void option_error(const char* source_name, uint8_t letter,
                                const char* word);
 
 // Applies the options of the environment variable named program_key.

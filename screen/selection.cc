@@ -31,11 +31,9 @@ enum Action {
   CANCEL,
 };
 
-enum : int16_t {
-  EXTENDED_PREFIX = 0x00,
-  REDRAW_CODE = 0x100,   // from the key interrupt: draw the page again
-  ENTRY_CODES = 0x101,   // from the key interrupt: 0x101.. name an entry
-};
+const int16_t EXTENDED_PREFIX = 0x00;
+const int16_t REDRAW_CODE = 0x100;  // from the key interrupt: draw the page again
+const int16_t ENTRY_CODES = 0x101;  // from the key interrupt: 0x101.. name an entry
 
 // The keys that act on their own (one code).
 Action plain_action(int16_t code) {

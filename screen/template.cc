@@ -15,10 +15,8 @@
 
 namespace {
 
-enum : uint16_t {
-  EXPANSION_LIMIT = WORK_SIZE - 1,  // bytes of an expansion before its NUL
-  FIELD_SIZE = 10,                  // one formatted field: width 9 or "-32768"
-};
+const uint16_t EXPANSION_LIMIT = WORK_SIZE - 1;  // bytes of an expansion before its NUL
+const uint16_t FIELD_SIZE = 10;  // one formatted field: width 9 or "-32768"
 
 // The expansion as it grows.
 struct Expansion {

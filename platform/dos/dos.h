@@ -1,8 +1,13 @@
-// The MS-DOS and BIOS services PICK.EXE uses, one small function each, in
-// real mode with CS = DS = ES = SS (the program's one segment). Only the
-// 16-bit DOS build includes this file: the code is 32-bit instructions run
-// in real mode (g++ -m16), which makes no sense anywhere else.
+// The MS-DOS and BIOS services PICK.EXE uses, one small function each. The
+// 8086 build (Open Watcom) has its own in dos_watcom.h; what follows is the
+// 386 build's, in real mode with CS = DS = ES = SS (the program's one
+// segment): 32-bit instructions run in real mode (g++ -m16), which makes no
+// sense anywhere else.
 #pragma once
+
+#if defined(__WATCOMC__)
+#include "platform/dos/dos_watcom.h"
+#else
 
 #if !defined(PICK_DOS_REAL_MODE) || !defined(__i386__)
 #error "platform/dos/dos.h belongs to the real-mode DOS build (g++ -m16)"
@@ -10,7 +15,18 @@
 
 #include <stdint.h>
 
+#include "platform/compiler.h"
+
+extern "C" {
+// Machine code (interrupts.asm): every argument on the stack.
+__attribute__((regparm(0))) uint16_t dos_call_interrupt(uint8_t number, uint16_t ax, uint16_t bx,
+                                                        uint16_t cx, uint16_t dx);
+}
+
 namespace dos {
+
+// The end of the memory the program's segment may use: all of it.
+inline uint32_t memory_end() { return 0x10000; }
 
 // Offset of a near pointer in the program's segment.
 inline uint16_t near_offset(const void* pointer) { return (uint16_t)(uintptr_t)pointer; }
@@ -22,7 +38,8 @@ inline uint16_t get_version() {
   return ax;
 }
 
-inline uint16_t code_segment() {
+// The program's one segment is its PSP's.
+inline uint16_t psp_segment() {
   uint16_t cs;
   asm("movw %%cs, %0" : "=r"(cs));
   return cs;
@@ -89,8 +106,13 @@ inline void set_vector(uint8_t number, uint16_t handler) {
                : "cc", "memory");
 }
 
+// INT 21h AH = 25h for a handler in the code segment, which is DS here.
+inline void set_code_vector(uint8_t number, void (*handler)()) {
+  set_vector(number, near_offset((const void*)handler));
+}
+
 // INT 21h AH = 4Ch: ends the program with code.
-[[noreturn]] inline void terminate(uint8_t code) {
+NORETURN inline void terminate(uint8_t code) {
   asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | code)));
   __builtin_unreachable();
 }
@@ -157,3 +179,5 @@ inline bool force_duplicate(uint16_t source, uint16_t target) {
 }
 
 }  // namespace dos
+
+#endif  // the 386 build
