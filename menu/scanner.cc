@@ -119,6 +119,12 @@ int16_t scan_batch_file(const char* name) {
     }
   }
 
+  // A failed read is no end of the file: the titles after it are unknown,
+  // so nothing is shown and no position is written.
+  if (text_file_failed(file)) {
+    print_to(STDERR_HANDLE, "%s: can't read %s\n", program_name, name);
+    exit_program(253);
+  }
   if (settings.jump_to_end) set_batch_position((BatchPosition)must_tell(file));
   close_text_file(file);
   if (current_entry_count > 0) {

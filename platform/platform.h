@@ -57,8 +57,13 @@ TextFile* open_stdin_text();
 
 // Reads one line like fgets: at most size - 1 bytes, stopping after a line
 // feed; carriage returns are dropped and Ctrl-Z ends the input. A NUL follows
-// the bytes read. Returns false, with nothing read, at the end of the input.
+// the bytes read. Returns false, with nothing read, at the end of the input
+// and once a read has failed (text_file_failed tells the two apart).
 bool read_text_line(TextFile* file, char* line, uint16_t size);
+
+// True once a read of the file failed (a DOS read error, not the end of the
+// file). The line that the failed read interrupted is not handed out.
+bool text_file_failed(TextFile* file);
 
 // The byte offset in the file as stored of the first byte not yet taken by
 // read_text_line, or a negative value when it cannot be told.

@@ -6,9 +6,11 @@
 
 #include <stdint.h>
 
-// File keeps a block buffer: block[], next (first byte not yet taken) and
-// ctrl_z; fill(file) is true when block[next] holds a byte to look at.
-// Returns false, with nothing read, at the end of the input.
+// File keeps a block buffer: block[], next (first byte not yet taken),
+// ctrl_z and failed (a read failed); fill(file) is true when block[next]
+// holds a byte to look at. Returns false, with nothing read, at the end of
+// the input and after a failed read: a line cut short by the failure is
+// dropped, so no caller acts on half a line.
 template <typename File, typename Fill>
 bool take_text_line(File* file, char* line, uint16_t size, Fill fill) {
   if (size == 0) return false;
@@ -24,6 +26,7 @@ bool take_text_line(File* file, char* line, uint16_t size, Fill fill) {
     line[n++] = c;
     if (c == '\n') break;
   }
+  if (file->failed) n = 0;
   line[n] = '\0';
   return n > 0;
 }

@@ -28,6 +28,12 @@ void names_from_stdin() {
     cut_at_line_feed(line);
     append_entry(&name_list, line, 0, 0);
   }
+  // The names after a failed read are unknown: choosing by the ones before
+  // it could pick the wrong entry.
+  if (text_file_failed(input)) {
+    print_to(STDERR_HANDLE, "%s: can't read standard input\n", program_name);
+    exit_program(253);
+  }
   if (!reopen_stdin_on_console()) {
     print_to(STDERR_HANDLE, "%s: cant't open \"CON\"\n", program_name);
     exit_program(251);

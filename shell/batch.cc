@@ -6,6 +6,7 @@
 #include "run/format.h"
 #include "run/limits.h"
 #include "run/program.h"
+#include "run/text.h"
 
 FarAddress batch_context;
 
@@ -24,6 +25,9 @@ const uint8_t DOS3_SIGNATURE[] = {0xB4, 0x0D, 0xCD, 0x21};
 const uint8_t DOS5_SIGNATURE[] = {0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21};
 const Layout DOS3_LAYOUT = {DOS3_SIGNATURE, 4, 7, 1, 25};
 const Layout DOS5_LAYOUT = {DOS5_SIGNATURE, 7, 18, 8, 32};
+// The interpreters of DOS 3.30 and later 3.x keep more in the block (for
+// CALL and the @ prefix): the same signature, the fields further on.
+const Layout DOS330_LAYOUT = {DOS3_SIGNATURE, 4, 7, 7, 31};
 
 const Layout& layout_for(uint8_t major) { return major < 4 ? DOS3_LAYOUT : DOS5_LAYOUT; }
 
@@ -38,6 +42,59 @@ FarAddress far_address(uint16_t segment, uint16_t offset) {
 NORETURN void refuse(const char* text, uint8_t code) {
   print_to(STDERR_HANDLE, text, program_name);
   exit_program(code);
+}
+
+// The name at (block, offset), read up to its NUL but never further than a
+// DOS path can reach, so a block without a NUL cannot make the read run on.
+void read_name(uint16_t block, uint16_t offset, char name[BATCH_NAME_LIMIT + 1]) {
+  uint16_t n = 0;
+  for (; n < BATCH_NAME_LIMIT; ++n) {
+    name[n] = (char)peek_byte(block, (uint16_t)(offset + n));
+    if (name[n] == '\0') break;
+  }
+  name[n] = '\0';
+}
+
+// A name that can be a path (no control byte, no 0xFF) of a file that opens.
+bool name_opens(const char* name) {
+  for (const char* p = name; *p != '\0'; ++p)
+    if ((uint8_t)*p < 0x20 || (uint8_t)*p == 0xFF) return false;
+  TextFile* file = open_text_file(name);
+  if (file == nullptr) return false;
+  close_text_file(file);
+  return true;
+}
+
+NORETURN void unreadable(const char* name) {
+  print_to(STDERR_HANDLE, "%s: can't read %s\n", program_name, name);
+  exit_program(253);
+}
+
+// True when position can be the interpreter's: 0, the offset just after a
+// line feed of the file, or its end.
+bool position_fits(const char* name, uint32_t position) {
+  if (position == 0) return true;
+  TextFile* file = open_text_file(name);
+  if (file == nullptr) return false;
+  char line[LINE_SIZE];
+  bool fits = false;
+  int32_t at = 0;
+  while (!fits && read_text_line(file, line, sizeof line)) {
+    at = tell_text_file(file);
+    fits = line[text_length(line) - 1] == '\n' && at >= 0 && (uint32_t)at == position;
+  }
+  if (text_file_failed(file)) unreadable(name);
+  // The end of the file: after a last line without a line feed.
+  if (!fits) fits = at > 0 && (uint32_t)at == position;
+  close_text_file(file);
+  return fits;
+}
+
+uint32_t peek_dword(uint16_t segment, uint16_t offset) {
+  uint32_t value = 0;
+  for (uint16_t i = 4; i-- > 0;)
+    value = value << 8 | peek_byte(segment, (uint16_t)(offset + i));
+  return value;
 }
 
 }  // namespace
@@ -106,15 +163,20 @@ char* open_batch_context() {
   }
   const Layout& layout = layout_for(major);
   batch_context = far_address(block, layout.position_offset);
-  // The name is read up to its NUL, but never further than a DOS path can
-  // reach, so a block without a NUL cannot make the read run on.
   char name[BATCH_NAME_LIMIT + 1];
-  uint16_t n = 0;
-  for (; n < BATCH_NAME_LIMIT; ++n) {
-    name[n] = (char)peek_byte(block, (uint16_t)(layout.name_offset + n));
-    if (name[n] == '\0') break;
+  read_name(block, layout.name_offset, name);
+  // The block of a DOS 3.30 interpreter holds parameters where the older
+  // one holds the name. Its own layout is taken only when its name opens
+  // and its position is one the interpreter can hold in that file.
+  if (&layout == &DOS3_LAYOUT && !name_opens(name)) {
+    char other[BATCH_NAME_LIMIT + 1];
+    read_name(block, DOS330_LAYOUT.name_offset, other);
+    if (name_opens(other) &&
+        position_fits(other, peek_dword(block, DOS330_LAYOUT.position_offset))) {
+      batch_context = far_address(block, DOS330_LAYOUT.position_offset);
+      return copy_text(other);
+    }
   }
-  name[n] = '\0';
   return copy_text(name);
 }
 

@@ -23,6 +23,7 @@ struct TextFile {
   uint16_t next;       // first byte of block not yet taken
   int32_t block_start; // file offset of block[0]
   bool ended;          // end of file or a read error
+  bool failed;         // a read error (DOS said so with the carry flag)
   bool ctrl_z;         // a Ctrl-Z was met; nothing more is read
   char block[READ_BLOCK];
 };
@@ -40,7 +41,7 @@ TextFile* new_text_file(uint16_t handle, bool owns_handle) {
     file.handle = handle;
     file.length = file.next = 0;
     file.block_start = 0;
-    file.ended = file.ctrl_z = false;
+    file.ended = file.ctrl_z = file.failed = false;
     return &file;
   }
   return NULL;
@@ -55,6 +56,7 @@ bool fill(TextFile* file) {
   int32_t n = dos::read_handle(file->handle, file->block, READ_BLOCK);
   if (n <= 0) {
     file->ended = true;
+    file->failed = n < 0;
     return false;
   }
   file->length = (uint16_t)n;
@@ -105,6 +107,8 @@ bool read_text_line(TextFile* file, char* line, uint16_t size) {
   if (file == nullptr) return false;
   return take_text_line(file, line, size, fill);
 }
+
+bool text_file_failed(TextFile* file) { return file != nullptr && file->failed; }
 
 int32_t tell_text_file(TextFile* file) {
   if (file == nullptr) return -1;

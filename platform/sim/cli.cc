@@ -26,7 +26,13 @@ const char USAGE[] =
     "                       --at 0: position 0, BATCHFILE is not read by pick-sim\n"
     "  --fault NAME         no-interpreter, no-signature, no-batch, foreign-owner,\n"
     "                       z-block (memory image); no-console (reopening standard\n"
-    "                       input fails), no-tell (the file position cannot be told)\n"
+    "                       input fails), no-tell (the file position cannot be told),\n"
+    "                       read-error or critical-error (every read of a file pick\n"
+    "                       opens fails), stdin-read-error (reading redirected\n"
+    "                       standard input fails)\n"
+    "  --reads-before-fault N  reads of a stream that succeed before a read fault\n"
+    "                       (default 0)\n"
+    "  --dos330-block       DOS 3: the batch block as DOS 3.30 lays it out\n"
     "  --heap BYTES         the most pick may allocate in all (default: no limit)\n"
     "  --keys SCRIPT        console keys in order, separated by blanks or commas:\n"
     "                       a printable character, Enter Esc Space Tab BS,\n"
@@ -124,12 +130,21 @@ bool parse_fault(const std::string& name, Machine* m) {
     m->tell_fails = true;
     return true;
   }
+  // pick answers a critical error with Fail, so DOS fails the read.
+  if (name == "read-error" || name == "critical-error") {
+    m->file_reads_fail = true;
+    return true;
+  }
+  if (name == "stdin-read-error") {
+    m->stdin_reads_fail = true;
+    return true;
+  }
   return false;
 }
 
 const char* const VALUE_OPTIONS[] = {"tail",      "program", "dos",    "at",
                                      "fault",     "heap",    "report", "keys",
-                                     "interrupt", "console", "screen"};
+                                     "interrupt", "console", "screen", "reads-before-fault"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : VALUE_OPTIONS)
@@ -238,7 +253,8 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       name = name.substr(0, equals);
       has_value = true;
     }
-    if (name == "help" || name == "inline" || name == "utf8" || name == "quiet") {
+    if (name == "help" || name == "inline" || name == "utf8" || name == "quiet" ||
+        name == "dos330-block") {
       if (has_value) {
         *error = "--" + name + " takes no value";
         return false;
@@ -247,6 +263,7 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       if (name == "inline") inv->machine.inline_screen = true;
       if (name == "utf8") inv->machine.utf8_streams = true;
       if (name == "quiet") inv->quiet = true;
+      if (name == "dos330-block") inv->machine.dos330_block = true;
       continue;
     }
     if (!takes_value(name)) {
@@ -287,9 +304,15 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       if (!parse_fault(value, &m)) {
         *error = "--fault " + value +
                  ": expected no-interpreter, no-signature, no-batch, foreign-owner, z-block, "
-                 "no-console or no-tell";
+                 "no-console, no-tell, read-error, critical-error or stdin-read-error";
         return false;
       }
+    } else if (name == "reads-before-fault") {
+      if (!parse_number(value, 0, 0x7FFFFFFF, &n)) {
+        *error = "--reads-before-fault " + value + ": expected a number of reads";
+        return false;
+      }
+      m.reads_before_failure = (long)n;
     } else if (name == "heap") {
       if (!parse_number(value, 0, 0x7FFFFFFFFFFFLL, &n)) {
         *error = "--heap " + value + ": expected a number of bytes";

@@ -92,13 +92,18 @@ const uint8_t DOS3_CODE[] = {0xB4, 0x0D, 0xCD, 0x21, 0x2E, 0x8E, 0x06};
 const uint8_t DOS5_CODE[] = {0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21, 0x72, 0x08,
                              0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x2E, 0x8E, 0x06};
 
-Layout layout_for(int dos_version) {
+// Parameters of the DOS 3.30 block: ten words, one per %0 to %9, 0xFFFF
+// for none. They lie where the older block holds the name.
+enum : uint16_t { DOS330_PARAMETERS = 11, DOS330_PARAMETER_COUNT = 10 };
+
+Layout layout_for(int dos_version, bool dos330_block) {
+  if (dos_version == 3 && dos330_block) return {DOS3_CODE, 7, 7, 31};
   if (dos_version == 3) return {DOS3_CODE, 7, 1, 25};
   return {DOS5_CODE, 18, 8, 32};  // 4, 6 and the rest look like DOS 5
 }
 
 void lay_out(const Machine& m) {
-  const Layout layout = layout_for(m.dos_version);
+  const Layout layout = layout_for(m.dos_version, m.dos330_block);
 
   // The interpreter: its own parent, its block's size in its MCB.
   put_mcb(INTERPRETER_PSP, 'M', INTERPRETER_PSP, INTERPRETER_PARAGRAPHS);
@@ -114,6 +119,9 @@ void lay_out(const Machine& m) {
   put_mcb(BATCH_SEGMENT, m.fault == Fault::z_block ? 'Z' : 'M',
           m.fault == Fault::foreign_owner ? MIDDLE_PSP : INTERPRETER_PSP,
           BATCH_PARAGRAPHS);
+  if (m.dos_version == 3 && m.dos330_block)
+    for (uint16_t i = 0; i < DOS330_PARAMETER_COUNT; ++i)
+      put_word(BATCH_SEGMENT, (uint16_t)(DOS330_PARAMETERS + 2 * i), 0xFFFF);
   put_dword(BATCH_SEGMENT, layout.position_offset, m.batch_position);
   size_t room = BATCH_PARAGRAPHS * 16 - layout.name_offset - 1;
   size_t n = m.batch_name.size() < room ? m.batch_name.size() : room;

@@ -20,6 +20,7 @@ struct Machine {
   std::string program = "C:\\PICK.EXE";  // argument 0
   std::string tail;                      // raw command tail; cut to 127 bytes
   int dos_version = 5;                   // major version DOS reports
+  bool dos330_block = false;             // DOS 3: the batch block of 3.30 and later
   std::string batch_name;                // name in the batch block; opened as a host path
   uint32_t batch_position = 0;           // value in the batch block before the run
   Fault fault = Fault::none;
@@ -32,6 +33,12 @@ struct Machine {
   std::string stdin_bytes;   // when not a device: the redirected input
   bool console_reopen_fails = false;
   bool tell_fails = false;   // tell_text_file answers -1 (the run-time's ftell error)
+  // Read faults, as a failing disk gives them: the reads of every file pick
+  // opens, or of redirected standard input, fail once reads_before_failure
+  // reads of that stream have succeeded.
+  bool file_reads_fail = false;
+  bool stdin_reads_fail = false;
+  long reads_before_failure = 0;
 
   // Standard output and error: the process's own fds (pick-sim) or captured.
   bool capture_streams = true;

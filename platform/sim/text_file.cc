@@ -24,7 +24,9 @@ struct TextFile {
   size_t next = 0;           // first byte of block not yet taken
   int64_t block_start = 0;   // file offset of block[0]
   bool ended = false;        // end of file or a read error
+  bool failed = false;       // a read failed (the machine's read fault)
   bool ctrl_z = false;       // a Ctrl-Z was met; nothing more is read
+  long reads_left = -1;      // reads that succeed before the fault; -1 no fault
 };
 
 namespace {
@@ -43,6 +45,11 @@ bool fill(TextFile* file) {
   if (file->ended) return false;
   file->block_start += (int64_t)file->length;
   file->length = file->next = 0;
+  if (file->reads_left == 0) {
+    file->ended = file->failed = true;
+    return false;
+  }
+  if (file->reads_left > 0) --file->reads_left;
   if (file->fd < 0) {
     size_t from = (size_t)file->block_start;
     size_t n = file->bytes->size() > from ? file->bytes->size() - from : 0;
@@ -71,20 +78,31 @@ TextFile* open_text_file(const char* name) {
     close(fd);
     return nullptr;
   }
-  return new_text_file(fd, true, nullptr);
+  TextFile* file = new_text_file(fd, true, nullptr);
+  if (state().machine.file_reads_fail) file->reads_left = state().machine.reads_before_failure;
+  return file;
 }
 
 TextFile* open_stdin_text() {
   const sim::detail::State& s = state();
-  if (s.machine.stdin_from_process && !s.stdin_reopened) return new_text_file(0, false, nullptr);
-  static const std::string nothing;
-  bool redirected = !s.machine.stdin_device && !s.stdin_reopened;
-  return new_text_file(-1, false, redirected ? &s.machine.stdin_bytes : &nothing);
+  TextFile* file;
+  if (s.machine.stdin_from_process && !s.stdin_reopened) {
+    file = new_text_file(0, false, nullptr);
+  } else {
+    static const std::string nothing;
+    bool redirected = !s.machine.stdin_device && !s.stdin_reopened;
+    file = new_text_file(-1, false, redirected ? &s.machine.stdin_bytes : &nothing);
+  }
+  if (s.machine.stdin_reads_fail && !s.stdin_reopened)
+    file->reads_left = s.machine.reads_before_failure;
+  return file;
 }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
   return take_text_line(file, line, size, fill);
 }
+
+bool text_file_failed(TextFile* file) { return file->failed; }
 
 int32_t tell_text_file(TextFile* file) {
   if (state().machine.tell_fails) return -1;

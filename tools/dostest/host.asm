@@ -39,6 +39,7 @@
 ;   40..47 reserved
 ;   48 L x (AX, BX, CX, DX) of the first key interrupt calls
 bits 16
+cpu 8086
 org 0x100
 
 CTL_SIZE        equ 4096
@@ -68,7 +69,9 @@ start:
         mov     dx, name_ctl
         call    read_whole
         jc      fail
-        cmp     dword [ctl], 'PKC1'
+        cmp     word [ctl], 'PK'
+        jne     fail
+        cmp     word [ctl + 2], 'C1'
         jne     fail
 
         mov     ax, 0x3000
@@ -156,18 +159,28 @@ start:
         push    ds
         mov     si, [position_offset]
         mov     ds, ax
-        mov     eax, [si]
+        mov     ax, [si]
+        mov     dx, [si + 2]
         pop     ds
-        mov     [result + 8], eax
+        mov     [result + 8], ax
+        mov     [result + 10], dx
 .no_block:
-        mov     eax, [count_all]
-        mov     [result + 12], eax
-        mov     eax, [count_read]
-        mov     [result + 16], eax
-        mov     eax, [capture_len]
-        mov     [result + 20], eax
-        mov     eax, [keyint_calls]
-        mov     [result + 36], eax
+        mov     si, count_all
+        mov     di, result + 12
+        movsw
+        movsw
+        mov     si, count_read
+        mov     di, result + 16
+        movsw
+        movsw
+        mov     si, capture_len
+        mov     di, result + 20
+        movsw
+        movsw
+        mov     si, keyint_calls
+        mov     di, result + 36
+        movsw
+        movsw
         call    keys_not_delivered
         mov     [result + 26], ax
         mov     ax, [log_count]
@@ -211,7 +224,8 @@ split_control:
 build_environment:
         mov     bx, [ctl + 18]
         add     bx, 15 + 16
-        shr     bx, 4
+        mov     cl, 4
+        shr     bx, cl
         mov     ah, 0x48
         int     0x21
         jc      .done
@@ -274,8 +288,10 @@ build_batch_block:
         xor     al, al
         rep     stosb
         mov     di, [position_offset]
-        mov     eax, [ctl + 8]
-        mov     [es:di], eax
+        mov     ax, [ctl + 8]
+        mov     [es:di], ax
+        mov     ax, [ctl + 10]
+        mov     [es:di + 2], ax
         mov     di, [name_offset]
         mov     si, [batch_name_at]
         mov     cx, [ctl + 20]
@@ -565,10 +581,12 @@ int21_hook:
         je      .chain
         note_stack
         pushf
-        inc     dword [cs:count_all]
+        add     word [cs:count_all], 1
+        adc     word [cs:count_all + 2], 0
         cmp     ah, 0x3F
         jne     .not_read
-        inc     dword [cs:count_read]
+        add     word [cs:count_read], 1
+        adc     word [cs:count_read + 2], 0
 .not_read:
         cmp     ax, 0x2523
         jne     .not_ctrl_c
@@ -613,8 +631,7 @@ feed_keys:
 .script_done:
         call    buffer_empty
         jnz     .fed
-        inc     dword [idle]
-        cmp     dword [idle], IDLE_LIMIT
+        call    count_idle
         jb      .waiting
         pop     ds
         pop     cx
@@ -623,13 +640,25 @@ feed_keys:
         stc
         ret
 .fed:
-        mov     dword [idle], 0
+        mov     word [idle], 0
+        mov     word [idle + 2], 0
 .waiting:
         pop     ds
         pop     cx
         pop     bx
         pop     ax
         clc
+        ret
+
+; One more poll without a key: CF set while fewer than IDLE_LIMIT (DS is
+; this segment).
+count_idle:
+        add     word [idle], 1
+        adc     word [idle + 2], 0
+        cmp     word [idle + 2], IDLE_LIMIT >> 16
+        jne     .done
+        cmp     word [idle], IDLE_LIMIT & 0xFFFF
+.done:
         ret
 
 ; ZF set when the BIOS keyboard buffer is empty.
@@ -654,12 +683,15 @@ key_interrupt:
         push    ds
         push    cs
         pop     ds
-        inc     dword [keyint_calls]
+        add     word [keyint_calls], 1
+        adc     word [keyint_calls + 2], 0
         mov     si, [log_count]
         cmp     si, LOG_LIMIT
         jae     .logged
         inc     word [log_count]
-        shl     si, 3
+        shl     si, 1
+        shl     si, 1
+        shl     si, 1
         mov     [call_log + si], ax
         mov     [call_log + si + 2], bx
         mov     [call_log + si + 4], cx
@@ -672,7 +704,8 @@ key_interrupt:
         shl     si, 1
         add     si, [answers_at]
         mov     dx, [si]
-        mov     dword [idle], 0
+        mov     word [idle], 0
+        mov     word [idle + 2], 0
         jmp     .done
 .used_up:
         mov     dx, 0xFFFF
@@ -681,8 +714,7 @@ key_interrupt:
         mov     si, [keys_next]
         cmp     si, [keys_total]
         jb      .done
-        inc     dword [idle]
-        cmp     dword [idle], IDLE_LIMIT
+        call    count_idle
         jb      .done
         mov     ax, 0x4C00 | KEYS_RAN_OUT
         int     0x21
@@ -731,10 +763,13 @@ read_whole:
         ret
 
 write_results:
-        mov     dword [result], 'PKR1'
+        mov     word [result], 'PK'
+        mov     word [result + 2], 'R1'
         mov     dx, name_result
         mov     cx, [log_count]
-        shl     cx, 3
+        shl     cx, 1
+        shl     cx, 1
+        shl     cx, 1
         add     cx, RESULT_HEADER
         mov     ax, cs
         mov     si, result
