@@ -92,17 +92,22 @@ inline uint16_t psp_segment() { return dos_psp_segment; }
 
 inline uint32_t memory_end() { return dos_memory_end; }
 
+// A far pointer from its two halves (the compiler's base operator).
+inline volatile uint8_t __far* far_byte(uint16_t segment, uint16_t offset) {
+  return (volatile uint8_t __far*)((__segment)segment :> (volatile uint8_t __near*)offset);
+}
+
 inline uint8_t far_read_byte(uint16_t segment, uint16_t offset) {
-  return *(const volatile uint8_t __far*)(((uint32_t)segment << 16) | offset);
+  return *far_byte(segment, offset);
 }
 
 inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
-  *(volatile uint8_t __far*)(((uint32_t)segment << 16) | offset) = value;
+  *far_byte(segment, offset) = value;
 }
 
 // Two word stores; the offset must leave room for four bytes.
 inline void far_write_dword(uint16_t segment, uint16_t offset, uint32_t value) {
-  volatile uint16_t __far* word = (volatile uint16_t __far*)(((uint32_t)segment << 16) | offset);
+  volatile uint16_t __far* word = (volatile uint16_t __far*)far_byte(segment, offset);
   word[0] = (uint16_t)value;
   word[1] = (uint16_t)(value >> 16);
 }
