@@ -62,7 +62,8 @@ int16_t group_start(int16_t e) {
 }
 
 int16_t next_group(int16_t e) {
-  return e + group_length <= current_entry_count ? (int16_t)(e + group_length) : e;
+  // Summed in 32 bits: a group of up to 32767 entries must not wrap.
+  return (int32_t)e + group_length <= current_entry_count ? (int16_t)(e + group_length) : e;
 }
 
 int16_t previous_group(int16_t e) {
