@@ -113,7 +113,6 @@ void make_page_current(MenuPage* page) {
 int16_t compute_rows_used(int16_t entry_count) {
   if (settings.fill_order == FILL_V)
     return entry_count < settings.rows ? entry_count : settings.rows;
-  // Rounded up in 32 bits: with a huge columns the 16-bit sum would wrap to
-  // a negative count. The quotient never exceeds entry_count.
-  return (int16_t)(((int32_t)entry_count + settings.columns - 1) / settings.columns);
+  // Rounded up without a sum, which a huge columns would make wrap.
+  return (int16_t)(entry_count / settings.columns + (entry_count % settings.columns != 0));
 }

@@ -31,11 +31,15 @@ const char* read_digits(const char* text, uint16_t base, uint32_t* value) {
   for (;; ++text) {
     int16_t d = digit_value((uint8_t)*text);
     if (d >= (int16_t)base) break;
-    if (v > (0xFFFFFFFFu - (uint32_t)d) / base) {
+    // v * base + d in 16-bit halves: it fits when the high half does. No
+    // 32-bit division, which a 16-bit processor does not have.
+    uint32_t low = (uint32_t)(uint16_t)v * base + (uint32_t)d;
+    uint32_t high = (v >> 16) * base + (low >> 16);
+    if (high > 0xFFFFu) {
       v = 0xFFFFFFFFu;
       break;
     }
-    v = v * base + (uint32_t)d;
+    v = high << 16 | (uint16_t)low;
   }
   *value = v;
   return text;
@@ -201,20 +205,64 @@ char* decode_marker(const char* argument) {
   return result;
 }
 
+namespace {
+
+// The letters that each set one setting: to a decoded attribute, to their
+// positive number, or to a fixed value.
+struct TextLetter {
+  char letter;
+  const char** field;
+};
+const TextLetter ATTRIBUTE_LETTERS[] = {
+    {'j', &settings.page_title_attr}, {'E', &settings.cursor_title_attr},
+    {'e', &settings.plain_title_attr}, {'K', &settings.cursor_mark_attr},
+    {'k', &settings.plain_mark_attr},  {'g', &settings.erase_attr},
+    {'B', &settings.screen_init_seq},  {'b', &settings.screen_exit_seq},
+    {'u', &settings.page_no_attr}};
+
+// The value stored is the letter's argument, a positive number.
+const int16_t FROM_ARGUMENT = -1;
+struct NumberLetter {
+  char letter;
+  int16_t* field;
+  int16_t value;  // the value to store, or FROM_ARGUMENT
+};
+const NumberLetter NUMBER_LETTERS[] = {
+    {'s', &settings.row_step, FROM_ARGUMENT},
+    {'c', &settings.columns, FROM_ARGUMENT},
+    {'C', &settings.column_step, FROM_ARGUMENT},
+    {'r', &settings.rows, FROM_ARGUMENT},
+    {'l', &settings.title_width, FROM_ARGUMENT},
+    {'m', &settings.page_title_width, FROM_ARGUMENT},
+    {'p', &settings.start_page, FROM_ARGUMENT},
+    {'Q', &settings.always_show_page_no, 1},
+    {'G', &settings.cross_page_moves, 0},
+    {'S', &settings.messages_on, 0},
+    {'d', &settings.select_on_key, 1},
+    {'X', &settings.escape_disabled, 1},
+    {'W', &settings.space_not_select, 1},
+    {'o', &settings.jump_to_end, 1},
+    {'O', &settings.list_only, 1},
+    {'Z', &settings.scan_only, 1}};
+
+}  // namespace
+
 bool apply_option(uint8_t letter, const char* argument, const char* source_name) {
   MenuSettings& s = settings;
   const char* a = argument;
+  for (uint16_t i = 0; i < sizeof ATTRIBUTE_LETTERS / sizeof ATTRIBUTE_LETTERS[0]; ++i) {
+    if ((uint8_t)ATTRIBUTE_LETTERS[i].letter != letter) continue;
+    *ATTRIBUTE_LETTERS[i].field = decode_attribute(a, letter, source_name);
+    return true;
+  }
+  for (uint16_t i = 0; i < sizeof NUMBER_LETTERS / sizeof NUMBER_LETTERS[0]; ++i) {
+    const NumberLetter& n = NUMBER_LETTERS[i];
+    if ((uint8_t)n.letter != letter) continue;
+    *n.field = n.value == FROM_ARGUMENT ? positive_number(a, letter, source_name) : n.value;
+    return true;
+  }
   switch (letter) {
-    case 'j': s.page_title_attr = decode_attribute(a, letter, source_name); break;
-    case 'E': s.cursor_title_attr = decode_attribute(a, letter, source_name); break;
-    case 'e': s.plain_title_attr = decode_attribute(a, letter, source_name); break;
-    case 'K': s.cursor_mark_attr = decode_attribute(a, letter, source_name); break;
-    case 'k': s.plain_mark_attr = decode_attribute(a, letter, source_name); break;
-    case 'g': s.erase_attr = decode_attribute(a, letter, source_name); break;
-    case 'B': s.screen_init_seq = decode_attribute(a, letter, source_name); break;
-    case 'b': s.screen_exit_seq = decode_attribute(a, letter, source_name); break;
     case 'U': s.page_no_template = template_copy(a); break;
-    case 'u': s.page_no_attr = decode_attribute(a, letter, source_name); break;
     case 'J':
       decode_pair(&s.page_no_column, &s.page_no_row, a, source_name, letter);
       rebuild_page_no_goto();
@@ -224,13 +272,6 @@ bool apply_option(uint8_t letter, const char* argument, const char* source_name)
     case 'T': s.title_marker = decode_marker(a); break;
     case 'H': s.cursor_mark_template = template_copy(a); break;
     case 'h': s.plain_mark_template = template_copy(a); break;
-    case 's': s.row_step = positive_number(a, letter, source_name); break;
-    case 'c': s.columns = positive_number(a, letter, source_name); break;
-    case 'C': s.column_step = positive_number(a, letter, source_name); break;
-    case 'r': s.rows = positive_number(a, letter, source_name); break;
-    case 'l': s.title_width = positive_number(a, letter, source_name); break;
-    case 'm': s.page_title_width = positive_number(a, letter, source_name); break;
-    case 'p': s.start_page = positive_number(a, letter, source_name); break;
     case 'a': s.selector_keys = one_letter(a, letter, source_name, "NA"); break;
     case 'I':
       s.key_interrupt = interrupt_number(a, letter, source_name);
@@ -239,18 +280,9 @@ bool apply_option(uint8_t letter, const char* argument, const char* source_name)
     case 'i': s.key_interrupt = interrupt_number(a, letter, source_name); break;
     case 'x': s.key_interrupt_ax = (uint16_t)read_unsigned_number(a, nullptr); break;
     case 'z': s.fill_order = one_letter(a, letter, source_name, "VH"); break;
-    case 'Q': s.always_show_page_no = 1; break;
-    case 'G': s.cross_page_moves = 0; break;
-    case 'S': s.messages_on = 0; break;
-    case 'd': s.select_on_key = 1; break;
     case 'N': apply_n_preset(); break;
     case 'F': apply_f_preset(); break;
     case 'D': apply_d_preset(); break;
-    case 'X': s.escape_disabled = 1; break;
-    case 'W': s.space_not_select = 1; break;
-    case 'o': s.jump_to_end = 1; break;
-    case 'O': s.list_only = 1; break;
-    case 'Z': s.scan_only = 1; break;
     case 'V': print_to(STDERR_HANDLE, "%s.exe Version 1.3\n", program_name); break;
     default: return false;
   }

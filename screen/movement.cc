@@ -53,7 +53,7 @@ int16_t previous_entry(int16_t e) { return e - 1 >= 1 ? (int16_t)(e - 1) : e; }
 
 int16_t group_end(int16_t e) {
   // Compared before narrowing: the end of the last group may pass 32767.
-  int32_t end = ((int32_t)(e - 1) / group_length + 1) * (int32_t)group_length;
+  int32_t end = ((int32_t)((e - 1) / group_length) + 1) * (int32_t)group_length;
   return end > current_entry_count ? current_entry_count : (int16_t)end;
 }
 

@@ -24,14 +24,18 @@ struct Expansion {
   uint16_t length;
 
   // Appends n bytes when all of them fit; false (nothing written) otherwise.
-  bool append(const char* bytes, uint16_t n) {
-    if (n > EXPANSION_LIMIT - length) return false;
-    copy_bytes(text + length, bytes, n);
-    length = (uint16_t)(length + n);
-    return true;
-  }
-  bool append_byte(char b) { return append(&b, 1); }
+  bool append(const char* bytes, uint16_t n);
+  bool append_byte(char b);
 };
+
+bool Expansion::append(const char* bytes, uint16_t n) {
+  if (n > EXPANSION_LIMIT - length) return false;
+  copy_bytes(text + length, bytes, n);
+  length = (uint16_t)(length + n);
+  return true;
+}
+
+bool Expansion::append_byte(char b) { return append(&b, 1); }
 
 // A directive's flags: '+', '-' or none, the '0', and the width (0 to 9).
 struct Directive {
@@ -66,10 +70,11 @@ uint16_t pad_field(char* field, const Directive& d, const char* body,
 uint16_t format_decimal(char* field, const Directive& d, int16_t value) {
   char body[8];
   uint16_t n = 0;
-  int32_t v = value;
-  if (v < 0) {
+  // The magnitude fits 16 unsigned bits, -32768 included.
+  uint16_t v = (uint16_t)value;
+  if (value < 0) {
     body[n++] = '-';
-    v = -v;
+    v = (uint16_t)(0u - v);
   } else if (d.sign_flag == '+') {
     body[n++] = '+';
   }
@@ -77,8 +82,8 @@ uint16_t format_decimal(char* field, const Directive& d, int16_t value) {
   char digits[6];
   uint16_t count = 0;
   do {
-    digits[count++] = (char)('0' + v % 10);
-    v /= 10;
+    digits[count++] = (char)('0' + v % 10u);
+    v = (uint16_t)(v / 10u);
   } while (v != 0);
   while (count > 0) body[n++] = digits[--count];
   return pad_field(field, d, body, n, sign_length);

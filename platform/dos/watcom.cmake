@@ -20,11 +20,14 @@ endif()
 
 # -0 8086 code, -ms small model, -os size first, -s no stack probes, -zl no
 # library references, -zp1 packed structures, -wx every warning, -we
-# warnings are errors.
+# warnings are errors; the calling convention of watcom_conventions.h, with
+# the library headers' extensions off (they declare data the convention's
+# pragma would not fit).
 set(PICK_WATCOM_FLAGS -zq -0 -ms -bt=dos -os -ol -oa -s -zl -zp1 -zastd=c++0x -wx -we
+    -fi=${CMAKE_CURRENT_SOURCE_DIR}/watcom_conventions.h -d_NO_EXT_KEYS
     -i=${PICK_WATCOM}/h -i=${CMAKE_SOURCE_DIR})
 # The most PICK.EXE may weigh.
-set(PICK_EXE_LIMIT 14000)
+set(PICK_EXE_LIMIT 12800)
 
 set(PICK_WATCOM_DIR ${CMAKE_CURRENT_BINARY_DIR}/watcom)
 file(GLOB PICK_WATCOM_HEADERS CONFIGURE_DEPENDS
