@@ -87,11 +87,18 @@ function dosTail(scenario) {
   return scenario.tail ? ` ${scenario.tail}` : "";
 }
 
+// The [cpu] section that makes the machine an 8086 or 80286 model.
+function cpuConf(cpu) {
+  return cpu ? `[cpu]\ncputype=${cpu}\n` : "";
+}
+
 // Runs the scenario on the PC-9800.
 //   scenario: { batch: host path, tail: pick's command words, keys: [names],
 //               still: true to keep a picture of the menu before the keys }
 //   where:    { pickExe, host } host paths of PICK.EXE and of the test host
-//             (its .asm source, assembled here, or a built .COM)
+//             (its .asm source, assembled here, or a built .COM); cpu: the
+//             emulated processor (DOSBox-X's cputype: "8086", "286"; the
+//             default is the emulator's own, a 386 or later)
 // Resolves with { exitCode, batchPosition, console, stdout, stderr,
 // screen (decodeDump's result), png, stillPng, seconds }.
 async function runOnPc98(pc98, scenario, where) {
@@ -117,6 +124,7 @@ async function runOnPc98(pc98, scenario, where) {
     doneAbout: "PICK.EXE and the test host to end",
     collect: ["SCREEN.VRM", ...job.reports],
     timeoutMs: scenario.timeoutMs || 60000,
+    extraConf: cpuConf(where.cpu),
   });
   const report = job.read(result.files);
   const png = (fr) => fr && encodePng(fr.width, fr.height, fr.rgb);
