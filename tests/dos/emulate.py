@@ -17,6 +17,9 @@ pick, pick) and answers the services pick uses: INT 21h 06h, 25h, 30h,
   emulate.py count --pick EXE --batch FILE [--keys SCRIPT] [--tail TAIL]
       the instructions of the run before its first key poll (the first
       frame), then of each key, as JSON
+  emulate.py stack --pick EXE
+      the lowest stack pointer of every scenario's run, and the deepest
+      stack (from the top of the segment), as JSON; any processor's program
 """
 
 import argparse
@@ -393,6 +396,21 @@ def check(args):
     return 1 if failed or not ran else 0
 
 
+def stack(args):
+    scenarios = sc.load_all(os.path.join(HERE, "..", "scenarios"))
+    lowest, deepest_in = 0xFFFF, None
+    for s in scenarios:
+        if supported(s):
+            continue
+        run = Dos(args.pick, s)
+        run.run()
+        if run.lowest_sp < lowest:
+            lowest, deepest_in = run.lowest_sp, s.name
+    print(json.dumps({"lowest_sp": lowest, "deepest_bytes": 0x10000 - lowest,
+                      "scenario": deepest_in}))
+    return 0
+
+
 def count(args):
     """Instruction counts of one run: the first frame, then each key."""
     d = {"batch": os.path.abspath(args.batch), "tail": args.tail or "", "keys": args.keys or ""}
@@ -409,8 +427,15 @@ def count(args):
     s.position = s.position_after_line(s.at)
     run = Dos(args.pick, s)
     result = run.run()
+    # An extended key is two codes (0, then its scan code): its count runs
+    # from its first code to the code of the next key.
     marks = run.phases + [run.count]
-    keys = [b - a for a, b in zip(marks, marks[1:])]
+    keys, at = [], 0
+    for token in (args.keys or "").replace(",", " ").split():
+        n = len(sc.key_bytes(token))
+        if at + n < len(marks):
+            keys.append(marks[at + n] - marks[at])
+        at += n
     out = {"first_frame": run.poll_marks[0] if run.poll_marks else run.count,
            "keys": keys, "total": run.count, "exit_code": result.exit_code,
            "beyond_8086": run.later, "lowest_sp": run.lowest_sp}
@@ -421,7 +446,7 @@ def count(args):
 def main():
     p = argparse.ArgumentParser(description=__doc__,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("mode", choices=["check", "count"])
+    p.add_argument("mode", choices=["check", "count", "stack"])
     p.add_argument("--pick", required=True)
     p.add_argument("--only", action="append")
     p.add_argument("--batch")
@@ -431,7 +456,7 @@ def main():
     if unicorn is None:
         print("SKIPPED: python3-unicorn is missing (apt-get install python3-unicorn)")
         return SKIP
-    return check(args) if args.mode == "check" else count(args)
+    return {"check": check, "count": count, "stack": stack}[args.mode](args)
 
 
 if __name__ == "__main__":
