@@ -5,15 +5,17 @@
 # 32-bit multiply and divide helpers come from its small-model C library.
 # Included by platform/dos/CMakeLists.txt once nasm is known to be here.
 
-if(NOT DEFINED WATCOM AND DEFINED ENV{WATCOM})
-  set(WATCOM $ENV{WATCOM})
+# -DWATCOM=DIR wins; otherwise the environment's WATCOM at each configure.
+set(WATCOM "" CACHE PATH "Open Watcom install for the 8086 PICK.EXE (default: $WATCOM)")
+set(PICK_WATCOM "${WATCOM}")
+if(NOT PICK_WATCOM AND DEFINED ENV{WATCOM})
+  set(PICK_WATCOM "$ENV{WATCOM}")
 endif()
-set(WATCOM "${WATCOM}" CACHE PATH "Open Watcom install for the 8086 PICK.EXE")
-if(WATCOM)
-  get_filename_component(PICK_WATCOM ${WATCOM} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
+if(PICK_WATCOM)
+  get_filename_component(PICK_WATCOM ${PICK_WATCOM} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
 endif()
-if(NOT WATCOM OR NOT EXISTS ${PICK_WATCOM}/binl64/wpp OR NOT EXISTS ${PICK_WATCOM}/binl64/wlink
-   OR NOT EXISTS ${PICK_WATCOM}/lib286/dos/clibs.lib)
+if(NOT PICK_WATCOM OR NOT EXISTS ${PICK_WATCOM}/binl64/wpp
+   OR NOT EXISTS ${PICK_WATCOM}/binl64/wlink OR NOT EXISTS ${PICK_WATCOM}/lib286/dos/clibs.lib)
   message(STATUS "Open Watcom not found (set WATCOM): the 8086 build, PICK.EXE, is left out")
   return()
 endif()
