@@ -102,6 +102,35 @@ TEST_F(ScannerTest, PagesAndLines) {
   }
 }
 
+// The key of a program named with Shift-JIS: every byte is compared with
+// ASCII letters folded, the second byte of a pair included, as names are.
+TEST_F(ScannerTest, OptionLineKeyWithShiftJisPairs) {
+  const std::string menu = "\x83\x81\x83\x6a\x83\x85\x81\x5b";  // メニュー, ニ ends in 'j'
+  const std::string other = "\x83\x81\x83\x4a\x83\x85\x81\x5b";  // メカュー, カ ends in 'J'
+  struct Case {
+    std::string program, line;
+    bool applied;
+  } cases[] = {
+      {menu, ":" + menu + "=-r 1", true},
+      {menu, ": " + menu + " \t= -r 1", true},
+      {menu, ":" + menu + "X=-r 1", false},
+      {menu, ":" + other + "=-r 1", true},
+      {other, ":" + menu + "=-r 1", true},
+      {other, ":" + other + "=-r 1", true},
+      {menu + "ab", ":" + menu + "aB=-r 1", true},
+      {"ab" + menu, ":AB" + menu + "=-r 1", true},
+      {"\x83\x61", ":\x83\x41=-r 1", true},   // folded as a name would be
+      {"\x83\x61", ":\x83\x61=-r 1", true},
+  };
+  for (auto& c : cases) {
+    TempFile batch(c.line + "\nREM a\n");
+    boot(batch.path());
+    derive_program_names(("C:\\MENUS\\" + c.program + ".EXE").c_str());
+    scan_batch_file(open_batch_context());
+    EXPECT_EQ(settings.rows == 1, c.applied) << c.line;
+  }
+}
+
 TEST_F(ScannerTest, PageBreakBeforeAPageTitle) {
   scan_text(":PICK=-r 2 -P ::\nREM A\nREM B\nREM C\n::X\nREM D\n");
   EXPECT_EQ(ring(), "[A@23,B@29](2)|[C@35](1)|X[D@45](1)");

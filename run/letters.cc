@@ -166,7 +166,8 @@ char* decode_attribute(const char* argument, uint8_t letter, const char* source_
         p = read_digits(p + 2, 16, &value);
       }
       if (value > 255) option_error(source_name, letter, argument);
-      if (value == 0) break;  // a NUL ends the text
+      // A NUL ends the stored text, but the escapes after it are still read
+      // and checked.
       work[n++] = (char)value;
     } else {
       work[n++] = (char)next;

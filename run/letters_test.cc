@@ -118,6 +118,7 @@ TEST_F(LettersTest, Attributes) {
       {"\\0abc", ""},            {"a\\sb", "a b"},          {"\\E\\n\\\\", "En\\"},
       {"ab\\", "ab"},            {"\\x", ""},               {"\\\x81\x9c", "\x81\x9c"},
       {"\x81\x9c\x81", "\x81\x9c"}, {"\\255x", "\xff" "x"},
+      {"a\\0\\255", "a"},          {"\\x0\\e[m", ""},
   };
   for (auto& c : cases) {
     SetUp();
@@ -127,6 +128,12 @@ TEST_F(LettersTest, Attributes) {
   SetUp();
   EXPECT_EQ(apply('e', "\\256"), 1);
   EXPECT_EQ(sim::stderr_bytes(), "pick: command line option error ( -e \\256 )\r\n");
+  // A NUL from an escape ends the stored text, not the checking after it.
+  for (const char* bad : {"\\0\\256", "a\\x00\\0400", "\\00\\x100", "\\0\\e\\0x1ff"}) {
+    SetUp();
+    EXPECT_EQ(apply('e', bad), 1) << bad;
+    EXPECT_EQ(sim::stderr_bytes(), std::string("pick: command line option error ( -e ") + bad + " )\r\n");
+  }
 }
 
 TEST_F(LettersTest, AttributeLongerThanWorkAreaIsCut) {

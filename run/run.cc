@@ -52,7 +52,9 @@ void run_menu() {
   current_page = &page_ring;
   while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
     make_page_current(current_page);
-    settings.page_count = (int16_t)(settings.page_count + 1);
+    // Held at the largest 16-bit count: pages beyond it (only a host heap
+    // holds so many) all show that number instead of a wrapped one.
+    if (settings.page_count < 32767) settings.page_count = (int16_t)(settings.page_count + 1);
     layout_page(settings.page_count);
   }
   int16_t chosen = selection_loop();

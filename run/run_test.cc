@@ -191,4 +191,70 @@ TEST(RunTest, BreakStateIsOffDuringTheRunAndRestoredAtEveryEnd) {
   EXPECT_TRUE(sim::break_writes().empty());
 }
 
+// A failed read is no end of the input: the run ends with 253 and a message,
+// writes no batch position and puts the Ctrl-Break state back.
+TEST(RunTest, ReadErrorsEndTheRun) {
+  std::string many = "PICK\r\n";
+  for (int i = 1; i <= 600; ++i) many += "REM a" + std::to_string(i) + "\r\nGOTO END\r\n";
+  TempFile big(many);  // more than one block of the simulated reads
+  struct Case {
+    const char* tail;
+    bool file_fails, stdin_fails;
+    long reads_before;
+    bool big_file;
+    std::string stdin_bytes;
+    std::string err;  // after "pick: can't read "
+  } cases[] = {
+      {"-o", true, false, 0, false, "", WORKED},
+      {"-o a1", true, false, 1, true, "", big.path()},  // a1 was read, the rest was not
+      {"-S", true, false, 0, false, "", WORKED},        // shown whatever messages_on says
+      {"", false, true, 0, false, "calculator\r\n", "standard input"},
+      {"", false, true, 1, false, "calculator\r\n" + std::string(5000, 'x'), "standard input"},
+  };
+  for (auto& c : cases) {
+    for (uint8_t before : {0, 1}) {
+      sim::Machine m;
+      m.tail = c.tail;
+      m.break_state = before;
+      m.file_reads_fail = c.file_fails;
+      m.stdin_reads_fail = c.stdin_fails;
+      m.reads_before_failure = c.reads_before;
+      if (c.big_file) m.batch_name = big.path();
+      if (!c.stdin_bytes.empty()) {
+        m.stdin_device = false;
+        m.stdin_bytes = c.stdin_bytes;
+      }
+      m.keys = {0x0d};
+      Result r = run(m);
+      EXPECT_EQ(r.code, 253) << c.tail;
+      EXPECT_EQ(r.err, "pick: can't read " + c.err + "\r\n") << c.tail;
+      EXPECT_EQ(r.out, "") << c.tail;
+      EXPECT_TRUE(sim::memory_writes().empty()) << c.tail;
+      EXPECT_EQ(sim::console_bytes(), "") << c.tail;
+      EXPECT_EQ(sim::break_state(), before) << c.tail;
+    }
+  }
+}
+
 }  // namespace
+
+// More pages than a 16-bit count holds (only a host heap can hold them):
+// the count is held at 32767, so the label still shows and the key
+// interrupt is never told a negative page.
+TEST(RunTest, PageCountBeyondSixteenBitsIsHeld) {
+  std::string text = ":PICK=-r 1 -c 1\r\n";
+  for (int i = 0; i < 32769; ++i) text += "REM A\r\n";
+  TempFile batch(text);
+  sim::Machine m;
+  m.batch_name = batch.path();
+  m.tail = "-p 32767 -i 0x60";
+  m.interrupts[0x60] = {};
+  m.keys = {0x0E, 0x0E, 0x0D};  // on to the last page, its entry
+  Result r = run(m);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.position, text.size());
+  EXPECT_NE(sim::console_bytes().find("(32767)"), std::string::npos);
+  std::vector<sim::InterruptCall> calls = sim::interrupt_calls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const sim::InterruptCall& call : calls) EXPECT_EQ(call.dx, 32767);
+}

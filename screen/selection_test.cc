@@ -267,6 +267,25 @@ TEST_F(Selection, StartPageBeyondTheLastShowsTheLast) {
   EXPECT_EQ(out.calls[0].dx, 3);
 }
 
+// Past 32767 pages (only a host heap holds so many) every page shows and
+// reports 32767; the way back still counts from the true place.
+TEST_F(Selection, PageNumbersBeyondSixteenBitsAreHeld) {
+  settings.key_interrupt = KEY_INTERRUPT;
+  settings.start_page = 32766;
+  std::vector<test_menu::Page> pages(32769, test_menu::Page{"", {"A"}});
+  Outcome out = run(pages, {0x0E, 0x0E, 0x0E, 0x10, 0x10, 0x10, 0x1B});
+  EXPECT_STREQ(test_menu::page_number(32766)->label, "(32766)");
+  EXPECT_STREQ(test_menu::page_number(32767)->label, "(32767)");
+  EXPECT_STREQ(test_menu::page_number(32769)->label, "(32767)");
+  EXPECT_EQ(settings.page_count, 32767);
+  EXPECT_NE(out.console.find("(32767)"), std::string::npos);  // the label is drawn
+  const uint16_t expected[] = {32766, 32767, 32767, 32767, 32767, 32767, 32766};
+  ASSERT_EQ(out.calls.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(out.calls[i].dx, expected[i]) << i;
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.page, 32766);
+}
+
 TEST_F(Selection, CodesFromTheKeyInterrupt) {
   const std::vector<test_menu::Page> five = {{"", test_menu::numbered(5)}};
   struct Case {

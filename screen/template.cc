@@ -50,18 +50,21 @@ struct Directive {
 uint16_t pad_field(char* field, const Directive& d, const char* body,
                    uint16_t body_length, uint16_t sign_length) {
   uint16_t fill = d.width > body_length ? (uint16_t)(d.width - body_length) : 0;
+  // '-' puts the fill after the body as blanks ('0' has no effect then);
+  // '0' puts it between the sign and the digits as zeros; otherwise it
+  // goes in front as blanks.
+  bool left = d.sign_flag == '-';
+  bool zeros = d.zero_pad && !left;
   uint16_t n = 0;
-  if (d.sign_flag == '-') {
-    for (uint16_t i = 0; i < body_length; ++i) field[n++] = body[i];
-    for (uint16_t i = 0; i < fill; ++i) field[n++] = ' ';
-  } else if (d.zero_pad) {
-    for (uint16_t i = 0; i < sign_length; ++i) field[n++] = body[i];
-    for (uint16_t i = 0; i < fill; ++i) field[n++] = '0';
-    for (uint16_t i = sign_length; i < body_length; ++i) field[n++] = body[i];
-  } else {
-    for (uint16_t i = 0; i < fill; ++i) field[n++] = ' ';
-    for (uint16_t i = 0; i < body_length; ++i) field[n++] = body[i];
-  }
+  uint16_t i;
+  if (!left && !zeros)
+    for (i = 0; i < fill; ++i) field[n++] = ' ';
+  for (i = 0; i < sign_length; ++i) field[n++] = body[i];
+  if (zeros)
+    for (i = 0; i < fill; ++i) field[n++] = '0';
+  for (i = sign_length; i < body_length; ++i) field[n++] = body[i];
+  if (left)
+    for (i = 0; i < fill; ++i) field[n++] = ' ';
   field[n] = '\0';
   return n;
 }

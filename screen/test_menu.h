@@ -44,7 +44,7 @@ inline void build(const std::vector<Page>& pages) {
   current_page = &page_ring;
   while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
     make_page_current(current_page);
-    settings.page_count = (int16_t)(settings.page_count + 1);
+    if (settings.page_count < 32767) settings.page_count = (int16_t)(settings.page_count + 1);
     layout_page(settings.page_count);
     if (current_page->next == &page_ring) break;
   }

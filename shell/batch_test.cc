@@ -9,6 +9,7 @@
 #include "run/program.h"
 #include "run/settings.h"
 #include "tests/exit_trap.h"
+#include "tests/temp_file.h"
 
 namespace {
 
@@ -114,6 +115,70 @@ TEST(BatchContextTest, ParentChainIsFollowedTenSteps) {
   EXPECT_EQ(find_root_interpreter(0x6000), 0);  // eleven: given up
   set_parent(0x6001, 0x6000);
   EXPECT_EQ(find_root_interpreter(0x6000), 0);  // a loop of two
+}
+
+// The DOS 3 block of 3.30 and later: taken only when the older layout's name
+// is no usable path and the newer one names a file that opens, with a
+// position that the interpreter can hold in it.
+TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
+  TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");  // 23 bytes, line ends at 10, 16, 23
+  TempFile unended("PICK\r\nREM A");                 // 11 bytes, no line feed at the end
+  const std::string missing = "/nonexistent/MENU.BAT";
+  struct Case {
+    bool dos330_block;
+    std::string name;
+    uint32_t position;
+    bool taken;  // the 3.30 layout: position at 7, name at 31
+  } cases[] = {
+      {true, batch.path(), 16, true},
+      {true, batch.path(), 0, true},
+      {true, batch.path(), 23, true},       // after the last line feed
+      {true, unended.path(), 11, true},     // the end, after a last line without one
+      {true, batch.path(), 15, false},      // inside a line
+      {true, batch.path(), 24, false},      // beyond the file
+      {true, batch.path(), 0x1000010, false},
+      {true, missing, 16, false},           // the name does not open
+      {false, batch.path(), 16, false},     // the older block, its name opens
+      {false, missing, 16, false},          // neither layout has a file
+  };
+  for (auto& c : cases) {
+    sim::Machine machine;
+    machine.environment_from_process = false;
+    machine.dos_version = 3;
+    machine.dos330_block = c.dos330_block;
+    machine.batch_name = c.name;
+    machine.batch_position = c.position;
+    sim::boot(machine);
+    init_settings();
+    derive_program_names("C:\\PICK.EXE");
+    char* name = nullptr;
+    ASSERT_EQ(exit_trap::run([&] { name = open_batch_context(); }), -1) << c.position;
+    EXPECT_EQ(batch_context.offset, c.taken ? 7 : 1) << c.name << " " << c.position;
+    if (c.taken || !c.dos330_block) EXPECT_EQ(std::string(name), c.name) << c.position;
+    std::vector<uint8_t> before = sim::memory();
+    set_batch_position(0x0A0B0C0D);
+    uint32_t at = sim::batch_block_address() + batch_context.offset;
+    for (uint32_t i = 0; i < before.size(); ++i)
+      if (i < at || i >= at + 4) ASSERT_EQ(before[i], sim::memory()[i]) << i;
+  }
+}
+
+// A read error while the 3.30 block's position is checked ends the run as a
+// read error of the scan does.
+TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
+  TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");
+  sim::Machine machine;
+  machine.environment_from_process = false;
+  machine.dos_version = 3;
+  machine.dos330_block = true;
+  machine.batch_name = batch.path();
+  machine.batch_position = 16;
+  machine.file_reads_fail = true;
+  sim::boot(machine);
+  init_settings();
+  derive_program_names("C:\\PICK.EXE");
+  EXPECT_EQ(exit_trap::run([] { open_batch_context(); }), 253);
+  EXPECT_EQ(sim::stderr_bytes(), std::string("pick: can't read ") + batch.path() + "\r\n");
 }
 
 }  // namespace

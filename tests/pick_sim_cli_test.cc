@@ -153,15 +153,23 @@ TEST(PickSim, CommandTailIsCutAt127Bytes) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(json_field(r.report, "batch_position"), c.position);
   }
-  // Words after BATCHFILE are joined with one blank, then cut the same way:
-  // -Z, then 40 or 41 times -Q (3 bytes each with the blank), then AB.
-  for (int quiet : {40, 41}) {
-    std::vector<std::string> args = {bat, "-Z"};
+  // Words after BATCHFILE, each after one blank, are cut the same way:
+  // -ZQQ (5 bytes with its blank), then 39 or 40 times -Q (3 bytes each),
+  // then AB.
+  for (int quiet : {39, 40}) {
+    std::vector<std::string> args = {bat, "-ZQQ"};
     args.insert(args.end(), quiet, "-Q");
     args.push_back("AB");
     SimResult r = run_with_report(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(json_field(r.report, "batch_position"), quiet == 40 ? "24" : "13");
+    EXPECT_EQ(json_field(r.report, "batch_position"), quiet == 39 ? "24" : "13");
+  }
+  // The first word too comes after a blank, the one DOS keeps after the
+  // program's name: 1 + 123 + 3 bytes fit, one more byte cuts AB to A.
+  for (size_t length : {123, 124}) {
+    SimResult r = run_with_report({bat, std::string(length, 'x'), "AB"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json_field(r.report, "batch_position"), length == 123 ? "24" : "13");
   }
 }
 
@@ -210,6 +218,29 @@ TEST(PickSim, VersionAndFaults) {
   EXPECT_EQ(r.err, "pick: cant't open \"CON\"\r\n");
   r = run_sim({"--dos", "3", "--fault", "z-block", bat, "puzzle"});
   EXPECT_EQ(r.status, 0);
+}
+
+// Standard input as DOS would see it: /dev/null is a character device, as
+// NUL is, so no names are read from it and nothing is reopened; an empty
+// file is redirected input. The failing reopen tells the two apart.
+TEST(PickSim, StandardInputFromDevNullIsADevice) {
+  std::string bat = worked_example();
+  temp_file("EMPTY.TXT", "");
+  const struct {
+    std::string file;
+    int status;
+  } cases[] = {
+      {"/dev/null", 0},
+      {temp_dir() + "/EMPTY.TXT", 251},
+  };
+  for (const auto& c : cases) {
+    SimRun run;
+    run.args = {"--fault", "no-console", bat, "-O"};
+    run.stdin_file = c.file;
+    SimResult r = run_sim(run);
+    EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
+    if (c.status == 0) EXPECT_EQ(r.out, "Editor\r\nCalculator\r\nPuzzle\r\n");
+  }
 }
 
 TEST(PickSim, EnvironmentIsPickSimsOwn) {

@@ -36,6 +36,7 @@ long long now_ms() {
   // controlling terminal, or it has none, whatever the test runner had.
   setsid();
   if (!terminal.empty()) in = open(terminal.c_str(), O_RDWR);
+  if (!run.stdin_file.empty()) in = open(run.stdin_file.c_str(), O_RDONLY);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
@@ -154,7 +155,7 @@ SimResult run_sim(const SimRun& run) {
   SimResult result;
   size_t fed = 0;
   int to_child = in[1];
-  if (run.stdin_bytes.empty() || run.stdin_terminal) {
+  if (run.stdin_bytes.empty() || run.stdin_terminal || !run.stdin_file.empty()) {
     close(to_child);
     to_child = -1;
   }

@@ -24,6 +24,7 @@ struct SimRun {
   std::vector<std::string> args;          // simulator options, BATCHFILE, pick's words
   std::string stdin_bytes;                // standard input as a pipe with these bytes
   bool stdin_terminal = false;            // standard input a terminal (a device) instead
+  std::string stdin_file;                 // standard input opened on this file instead
   std::map<std::string, std::string> env; // the child's whole environment
   bool report = false;                    // --report: SimResult::report holds the JSON
   bool console = false;                   // --console: the raw console bytes

@@ -17,6 +17,14 @@
 
 #include "platform/compiler.h"
 
+// Every INT 21h and INT 29h goes through a gate (interrupts.asm) that keeps
+// the upper halves of the 32-bit registers: the compiler keeps values there,
+// and a driver or memory manager hooked into either interrupt may change
+// them, as code written for 16-bit callers is entitled to. Each asm below
+// names only the registers the service itself changes.
+extern "C" void dos_int21();
+extern "C" void dos_int29();
+
 extern "C" {
 // Machine code (interrupts.asm): every argument on the stack.
 __attribute__((regparm(0))) uint16_t dos_call_interrupt(uint8_t number, uint16_t ax, uint16_t bx,
@@ -34,7 +42,7 @@ inline uint16_t near_offset(const void* pointer) { return (uint16_t)(uintptr_t)p
 // INT 21h AH = 30h: AL = major, AH = minor version.
 inline uint16_t get_version() {
   uint16_t ax;
-  asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x3000) : "bx", "cx", "cc");
+  asm volatile("calll dos_int21" : "=a"(ax) : "a"((uint16_t)0x3000) : "bx", "cx", "cc");
   return ax;
 }
 
@@ -72,14 +80,14 @@ inline void far_write_dword(uint16_t segment, uint16_t offset, uint32_t value) {
 
 // INT 29h: one byte to the console device, untranslated.
 inline void fast_console_out(uint8_t byte) {
-  asm volatile("int $0x29" : : "a"((uint16_t)byte) : "cc");
+  asm volatile("calll dos_int29" : : "a"((uint16_t)byte) : "cc");
 }
 
 // INT 21h AH = 06h, DL = FFh: the next input byte, or -1 (ZF set) for none.
 inline int16_t direct_console_input() {
   uint16_t ax;
   bool none;
-  asm volatile("int $0x21"
+  asm volatile("calll dos_int21"
                : "=a"(ax), "=@ccz"(none)
                : "a"((uint16_t)0x0600), "d"((uint16_t)0x00FF)
                : "memory");
@@ -89,18 +97,18 @@ inline int16_t direct_console_input() {
 // INT 21h AX = 3300h: DL = the Ctrl-Break check state.
 inline uint8_t get_break_check() {
   uint16_t dx;
-  asm volatile("int $0x21" : "=d"(dx) : "a"((uint16_t)0x3300), "d"((uint16_t)0) : "cc");
+  asm volatile("calll dos_int21" : "=d"(dx) : "a"((uint16_t)0x3300), "d"((uint16_t)0) : "cc");
   return (uint8_t)dx;
 }
 
 // INT 21h AX = 3301h, DL = state.
 inline void set_break_check(uint8_t state) {
-  asm volatile("int $0x21" : : "a"((uint16_t)0x3301), "d"((uint16_t)state) : "cc");
+  asm volatile("calll dos_int21" : : "a"((uint16_t)0x3301), "d"((uint16_t)state) : "cc");
 }
 
 // INT 21h AH = 25h: the vector of interrupt number to DS:handler.
 inline void set_vector(uint8_t number, uint16_t handler) {
-  asm volatile("int $0x21"
+  asm volatile("calll dos_int21"
                :
                : "a"((uint16_t)(0x2500 | number)), "d"(handler)
                : "cc", "memory");
@@ -111,9 +119,18 @@ inline void set_code_vector(uint8_t number, void (*handler)()) {
   set_vector(number, near_offset((const void*)handler));
 }
 
+// INT 21h AX = 25xxh with DS:DX = segment:offset, for a handler outside the
+// program's segment (a vector put back).
+inline void set_far_vector(uint8_t number, uint16_t segment, uint16_t offset) {
+  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tcalll dos_int21\n\tpopw %%ds"
+               :
+               : "a"((uint16_t)(0x2500 | number)), "d"(offset), "r"(segment)
+               : "cc", "memory");
+}
+
 // INT 21h AH = 4Ch: ends the program with code.
 NORETURN inline void terminate(uint8_t code) {
-  asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | code)));
+  asm volatile("calll dos_int21" : : "a"((uint16_t)(0x4C00 | code)));
   __builtin_unreachable();
 }
 
@@ -122,7 +139,7 @@ NORETURN inline void terminate(uint8_t code) {
 inline int16_t open_handle(const char* name, uint8_t mode) {
   uint16_t ax;
   bool failed;
-  asm volatile("int $0x21"
+  asm volatile("calll dos_int21"
                : "=a"(ax), "=@ccc"(failed)
                : "a"((uint16_t)(0x3D00 | mode)), "d"(near_offset(name))
                : "memory");
@@ -131,14 +148,14 @@ inline int16_t open_handle(const char* name, uint8_t mode) {
 
 // INT 21h AH = 3Eh.
 inline void close_handle(uint16_t handle) {
-  asm volatile("int $0x21" : : "a"((uint16_t)0x3E00), "b"(handle) : "cc", "memory");
+  asm volatile("calll dos_int21" : : "a"((uint16_t)0x3E00), "b"(handle) : "cc", "memory");
 }
 
 // INT 21h AH = 3Fh: reads up to count bytes; the count read, -1 on failure.
 inline int32_t read_handle(uint16_t handle, void* buffer, uint16_t count) {
   uint16_t ax;
   bool failed;
-  asm volatile("int $0x21"
+  asm volatile("calll dos_int21"
                : "=a"(ax), "=@ccc"(failed)
                : "a"((uint16_t)0x3F00), "b"(handle), "c"(count), "d"(near_offset(buffer))
                : "memory");
@@ -149,7 +166,7 @@ inline int32_t read_handle(uint16_t handle, void* buffer, uint16_t count) {
 inline int32_t write_handle(uint16_t handle, const void* bytes, uint16_t count) {
   uint16_t ax;
   bool failed;
-  asm volatile("int $0x21"
+  asm volatile("calll dos_int21"
                : "=a"(ax), "=@ccc"(failed)
                : "a"((uint16_t)0x4000), "b"(handle), "c"(count), "d"(near_offset(bytes))
                : "memory");
@@ -160,7 +177,7 @@ inline int32_t write_handle(uint16_t handle, const void* bytes, uint16_t count) 
 inline int32_t device_information(uint16_t handle) {
   uint16_t ax, dx;
   bool failed;
-  asm volatile("int $0x21"
+  asm volatile("calll dos_int21"
                : "=a"(ax), "=d"(dx), "=@ccc"(failed)
                : "a"((uint16_t)0x4400), "b"(handle)
                : "memory");
@@ -171,7 +188,7 @@ inline int32_t device_information(uint16_t handle) {
 inline bool force_duplicate(uint16_t source, uint16_t target) {
   uint16_t ax;
   bool failed;
-  asm volatile("int $0x21"
+  asm volatile("calll dos_int21"
                : "=a"(ax), "=@ccc"(failed)
                : "a"((uint16_t)0x4600), "b"(source), "c"(target)
                : "memory");

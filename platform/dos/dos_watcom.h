@@ -49,6 +49,12 @@ void wd_set_code_vector(uint8_t number, void (*handler)());
 #pragma aux wd_set_code_vector = "push ds" "push cs" "pop ds" "mov ah, 25h" "int 21h" "pop ds" \
     parm [al] [dx] modify [ax bx cx dx si di es];
 
+// A vector to segment:offset, for a handler outside the program (one put
+// back).
+void wd_set_far_vector(uint8_t number, uint16_t segment, uint16_t offset);
+#pragma aux wd_set_far_vector = "push ds" "mov ds, bx" "mov ah, 25h" "int 21h" "pop ds" \
+    parm [al] [bx] [dx] modify [ax bx cx dx si di es];
+
 void wd_terminate(uint8_t code);
 #pragma aux wd_terminate = "mov ah, 4Ch" "int 21h" \
     parm [al] aborts;
@@ -93,8 +99,8 @@ inline uint16_t psp_segment() { return dos_psp_segment; }
 inline uint32_t memory_end() { return dos_memory_end; }
 
 // A far pointer from its two halves (the compiler's base operator).
-inline volatile uint8_t __far* far_byte(uint16_t segment, uint16_t offset) {
-  return (volatile uint8_t __far*)((__segment)segment :> (volatile uint8_t __near*)offset);
+inline uint8_t __far* far_byte(uint16_t segment, uint16_t offset) {
+  return (uint8_t __far*)((__segment)segment :> (uint8_t __near*)offset);
 }
 
 inline uint8_t far_read_byte(uint16_t segment, uint16_t offset) {
@@ -102,7 +108,7 @@ inline uint8_t far_read_byte(uint16_t segment, uint16_t offset) {
 }
 
 inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
-  *far_byte(segment, offset) = value;
+  *(volatile uint8_t __far*)far_byte(segment, offset) = value;
 }
 
 // Two word stores; the offset must leave room for four bytes.
@@ -122,6 +128,10 @@ inline void set_break_check(uint8_t state) { wd_set_break(state); }
 
 inline void set_code_vector(uint8_t number, void (*handler)()) {
   wd_set_code_vector(number, handler);
+}
+
+inline void set_far_vector(uint8_t number, uint16_t segment, uint16_t offset) {
+  wd_set_far_vector(number, segment, offset);
 }
 
 NORETURN inline void terminate(uint8_t code) {

@@ -1,11 +1,54 @@
-; The two pieces of PICK.EXE that must be machine code of their own: the
-; call of a software interrupt whose number is known only at run time, and
-; the Ctrl-C handler that makes the interrupt signal do nothing.
+; The pieces of PICK.EXE that must be machine code of their own: the gates
+; through which every INT 21h and INT 29h is issued, the call of a software
+; interrupt whose number is known only at run time, the Ctrl-C handler that
+; makes the interrupt signal do nothing, and the critical-error handler.
 bits 16
 section .text progbits alloc exec write align=1
 
+global dos_int21
+global dos_int29
 global dos_call_interrupt
 global ignore_ctrl_c
+global fail_critical_error
+
+; Near-called (32-bit return address) from the inline assembly of dos.h in
+; place of INT n. The handler gets and gives back the 16-bit registers and
+; the flags; the upper halves of EAX to EBP are those of before the call,
+; whatever a handler written for 16-bit callers left in them.
+%macro gate 1
+        push    ebp
+        push    edi
+        push    esi
+        push    edx
+        push    ecx
+        push    ebx
+        push    eax
+        int     %1
+        pushf
+        movzx   esp, sp                 ; neither changes the flags
+        mov     [esp + 2], ax           ; the handler's low halves over the
+        mov     [esp + 6], bx           ; saved registers
+        mov     [esp + 10], cx
+        mov     [esp + 14], dx
+        mov     [esp + 18], si
+        mov     [esp + 22], di
+        mov     [esp + 26], bp
+        popf
+        pop     eax
+        pop     ebx
+        pop     ecx
+        pop     edx
+        pop     esi
+        pop     edi
+        pop     ebp
+        o32 ret
+%endmacro
+
+dos_int21:
+        gate    0x21
+
+dos_int29:
+        gate    0x29
 
 ; uint16_t dos_call_interrupt(uint8_t number, uint16_t ax, uint16_t bx,
 ;                         uint16_t cx, uint16_t dx)
@@ -46,4 +89,12 @@ dos_call_interrupt:
 ; INT 23h handler: returning with IRET tells DOS to go on as if no Ctrl-C
 ; had been typed.
 ignore_ctrl_c:
+        iret
+
+; INT 24h handler for the run: a disk error answers Fail (AL = 3), so the
+; DOS call that met it returns with the carry flag set and pick reports a
+; failed read, instead of the interpreter's Abort ending pick past its exit
+; handlers. It calls no DOS function: DOS is inside a call at this point.
+fail_critical_error:
+        mov     al, 3
         iret

@@ -1,6 +1,6 @@
 ; The machine code of the 8086 PICK.EXE: the call of a software interrupt
-; whose number is known only at run time, and the Ctrl-C handler that makes
-; the interrupt signal do nothing.
+; whose number is known only at run time, the Ctrl-C handler that makes the
+; interrupt signal do nothing, and the critical-error handler.
 cpu 8086
 bits 16
 
@@ -8,6 +8,7 @@ segment _TEXT public class=CODE align=1
 
 global _dos_call_interrupt
 global ignore_ctrl_c_
+global fail_critical_error_
 
 ; uint16_t __cdecl dos_call_interrupt(uint8_t number, uint16_t ax,
 ;                                     uint16_t bx, uint16_t cx, uint16_t dx)
@@ -48,4 +49,12 @@ _dos_call_interrupt:
 ; INT 23h handler: returning with IRET tells DOS to go on as if no Ctrl-C
 ; had been typed.
 ignore_ctrl_c_:
+        iret
+
+; INT 24h handler for the run: a disk error answers Fail (AL = 3), so the
+; DOS call that met it returns with the carry flag set and pick reports a
+; failed read, instead of the interpreter's Abort ending pick past its exit
+; handlers. It calls no DOS function: DOS is inside a call at this point.
+fail_critical_error_:
+        mov     al, 3
         iret

@@ -12,8 +12,10 @@ extern "C" {
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 extern char __bss_end[];
-// INT 23h handler that only returns (the machine code of each build).
+// INT 23h handler that only returns, INT 24h handler that answers Fail
+// (the machine code of each build).
 void ignore_ctrl_c();
+void fail_critical_error();
 NORETURN void dos_start();
 }
 
@@ -31,7 +33,7 @@ char path[PATH_SIZE];
 // The environment block's segment (PSP 2Ch).
 uint16_t environment_segment() {
   uint16_t psp = dos::psp_segment();
-  return (uint16_t)(dos::far_read_byte(psp, 0x2C) | dos::far_read_byte(psp, 0x2D) << 8);
+  return (uint16_t)(dos::far_read_byte(psp, 0x2C) | (uint16_t)dos::far_read_byte(psp, 0x2D) << 8);
 }
 
 // After the variables ("NAME=value" strings ended by an empty one) DOS 3 and
@@ -175,7 +177,28 @@ const char* find_environment(const char* name) {
 
 void ignore_interrupt_signal() { dos::set_code_vector(0x23, ignore_ctrl_c); }
 
-void platform_exit(uint8_t code) { dos::terminate(code); }
+namespace {
+
+const uint8_t CRITICAL_ERROR = 0x24;
+uint16_t old_critical_error[2];  // offset, segment: the vector found at the start
+
+// pick's own INT 24h handler from the start to the exit.
+void take_critical_errors() {
+  for (uint16_t i = 0; i < 2; ++i)
+    old_critical_error[i] =
+        (uint16_t)(dos::far_read_byte(0, (uint16_t)(CRITICAL_ERROR * 4 + 2 * i)) |
+                   (uint16_t)dos::far_read_byte(0, (uint16_t)(CRITICAL_ERROR * 4 + 2 * i + 1)) << 8);
+  dos::set_code_vector(CRITICAL_ERROR, fail_critical_error);
+}
+
+}  // namespace
+
+void platform_exit(uint8_t code) {
+  // DOS puts the vector of the PSP back too; done here as well, so that it
+  // never depends on that.
+  dos::set_far_vector(CRITICAL_ERROR, old_critical_error[1], old_critical_error[0]);
+  dos::terminate(code);
+}
 
 uint8_t dos_major_version() { return (uint8_t)dos::get_version(); }
 
@@ -197,6 +220,7 @@ void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {
 }
 
 void dos_start() {
+  take_critical_errors();
   copy_program_path();
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
     (*constructor)();

@@ -12,7 +12,7 @@ namespace {
 const char USAGE[] =
     "Usage: pick-sim [SIMULATOR OPTIONS] BATCHFILE [WORD ...]\n"
     "Runs pick on a simulated MS-DOS machine whose command interpreter is\n"
-    "executing BATCHFILE. The WORDs, joined with single blanks, are pick's\n"
+    "executing BATCHFILE. The WORDs, each after one blank, are pick's\n"
     "command tail (cut at 127 bytes). The exit status is pick's exit code;\n"
     "pick-sim's own errors exit with 125.\n"
     "\n"
@@ -33,7 +33,8 @@ const char USAGE[] =
     "  --reads-before-fault N  reads of a stream that succeed before a read fault\n"
     "                       (default 0)\n"
     "  --dos330-block       DOS 3: the batch block as DOS 3.30 lays it out\n"
-    "  --heap BYTES         the most pick may allocate in all (default: no limit)\n"
+    "  --heap BYTES         the most pick may allocate in all, its records counted\n"
+    "                       at their host sizes, not DOS's (default: no limit)\n"
     "  --keys SCRIPT        console keys in order, separated by blanks or commas:\n"
     "                       a printable character, Enter Esc Space Tab BS,\n"
     "                       ^A..^_, Up Down Left Right PgUp PgDn CtrlLeft\n"
@@ -351,8 +352,9 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       *error = "--tail and WORDs after BATCHFILE exclude each other";
       return false;
     }
-    std::string tail = args[i];
-    for (++i; i < args.size(); ++i) tail += " " + args[i];
+    // As DOS hands it over: the blank after the program's name comes first.
+    std::string tail;
+    for (; i < args.size(); ++i) tail += " " + args[i];
     inv->machine.tail = tail;
   }
   if (inv->machine.tail.size() > 127) inv->machine.tail.resize(127);

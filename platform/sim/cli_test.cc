@@ -88,7 +88,7 @@ TEST(Invocation, OptionsFillTheMachine) {
   EXPECT_EQ(inv.console_file, "c.bin");
   EXPECT_EQ(inv.screen_file, "s.txt");
   EXPECT_EQ(inv.batch_file, "M.BAT");
-  EXPECT_EQ(inv.machine.tail, "-Q --keys x");  // words after BATCHFILE are pick's
+  EXPECT_EQ(inv.machine.tail, " -Q --keys x");  // words after BATCHFILE are pick's
 }
 
 TEST(Invocation, DefaultsAndTails) {
@@ -102,11 +102,22 @@ TEST(Invocation, DefaultsAndTails) {
 
   EXPECT_EQ(parse({"--tail", " -Q \"a b\" \\x ", "M.BAT"}).machine.tail, " -Q \"a b\" \\x ");
   EXPECT_EQ(parse({"--", "--odd.bat", "x"}).batch_file, "--odd.bat");
+  // Each word after a blank, as DOS has the tail: PICK editor gives " editor".
+  EXPECT_EQ(parse({"M.BAT", "editor"}).machine.tail, " editor");
+  EXPECT_EQ(parse({"M.BAT", ""}).machine.tail, " ");
   EXPECT_EQ(parse({"M.BAT", std::string(100, 'a'), std::string(100, 'b')}).machine.tail,
-            std::string(100, 'a') + " " + std::string(26, 'b'));
+            " " + std::string(100, 'a') + " " + std::string(25, 'b'));
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--fault", "no-console", "M.BAT"}).machine.console_reopen_fails);
   EXPECT_TRUE(parse({"--fault", "no-tell", "M.BAT"}).machine.tell_fails);
+  sim::Machine faulty = parse({"--fault", "read-error", "--fault", "stdin-read-error",
+                               "--reads-before-fault", "3", "--dos330-block", "M.BAT"})
+                            .machine;
+  EXPECT_TRUE(faulty.file_reads_fail && faulty.stdin_reads_fail && faulty.dos330_block);
+  EXPECT_EQ(faulty.reads_before_failure, 3);
+  EXPECT_TRUE(parse({"--fault", "critical-error", "M.BAT"}).machine.file_reads_fail);
+  EXPECT_FALSE(inv.machine.file_reads_fail || inv.machine.stdin_reads_fail ||
+               inv.machine.dos330_block);
 
   // The live terminal's switches; an empty key script is still a script.
   sim::Invocation live = parse({"--inline", "--utf8", "--quiet", "M.BAT"});
@@ -133,6 +144,8 @@ TEST(Invocation, BadArgumentsAreRefusedWithAMessage) {
       {{"--at", "-1", "M.BAT"}, "--at -1"},
       {{"--fault", "broken", "M.BAT"}, "--fault broken"},
       {{"--heap", "lots", "M.BAT"}, "--heap lots"},
+      {{"--reads-before-fault", "-1", "M.BAT"}, "--reads-before-fault -1"},
+      {{"--dos330-block=1", "M.BAT"}, "takes no value"},
       {{"--keys", "Foo", "M.BAT"}, "Foo"},
       {{"--interrupt", "96", "M.BAT"}, "--interrupt 96"},
       {{"--program", "", "M.BAT"}, "--program"},

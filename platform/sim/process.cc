@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -133,7 +134,10 @@ void write_stream(uint8_t handle, const char* bytes, uint16_t length) {
 bool stdin_is_device() {
   const sim::detail::State& s = state();
   if (s.stdin_reopened) return true;
-  if (s.machine.stdin_from_process) return isatty(0) == 1;
+  // DOS answers "device" for every character device (< NUL too), so the
+  // host's character devices (a terminal, /dev/null) are devices here.
+  struct stat st;
+  if (s.machine.stdin_from_process) return fstat(0, &st) == 0 && S_ISCHR(st.st_mode);
   return s.machine.stdin_device;
 }
 

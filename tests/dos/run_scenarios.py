@@ -17,8 +17,9 @@ pick-sim.
   run_scenarios.py all ...
       dos, expect and diff in one go
 
---only NAME (repeatable) limits the run to some scenarios; --keep DIR keeps
-DOSBox's drive for a look afterwards.
+--modes plain,spoil,dos330 (the default: all) chooses the modes every
+scenario runs in (see scenario.py); --only NAME (repeatable) limits the run
+to some scenarios; --keep DIR keeps DOSBox's drive for a look afterwards.
 """
 
 import argparse
@@ -118,18 +119,29 @@ def main():
     parser.add_argument("--only", action="append")
     parser.add_argument("--keep")
     parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--modes", default=",".join(sc.MODES))
     args = parser.parse_args()
 
     scenarios = sc.load_all(args.scenarios)
     if args.only:
         scenarios = [s for s in scenarios if s.name in args.only]
+    modes = [m for m in args.modes.split(",") if m]
+    unknown = [m for m in modes if m not in sc.MODES]
+    if unknown:
+        parser.error("unknown mode %s (known: %s)" % (", ".join(unknown), ", ".join(sc.MODES)))
+    runs = sc.expand_runs(scenarios, modes)
     failed = 0
 
     if args.mode in ("dos", "all"):
-        results = sc.run_dosbox(scenarios, args.pick, args.host, args.dosbox, args.keep)
+        # One boot per mode: a run that brings DOSBox down costs only its mode.
+        results = {}
+        for mode in modes:
+            keep = os.path.join(args.keep, mode) if args.keep else None
+            results.update(sc.run_dosbox([r for r in runs if r.mode == mode], args.pick,
+                                         args.host, args.dosbox, keep))
         if args.results:
             store(results, args.results)
-        missing = [s.name for s in scenarios if s.name not in results]
+        missing = [r.name for r in runs if r.name not in results]
         for name in missing:
             print("FAIL %s: DOSBox left no results (host failed, or the boot timed out)" % name)
         failed += len(missing)
@@ -150,36 +162,39 @@ def main():
             failed += bool(failures)
 
     if args.mode in ("expect", "all"):
-        for s in scenarios:
-            if s.name not in results:
+        for r in runs:
+            s = r.scenario
+            if r.name not in results:
                 if args.mode == "expect":
-                    print("FAIL %s: no DOSBox results" % s.name)
+                    print("FAIL %s: no DOSBox results" % r.name)
                     failed += 1
                 continue
-            failures = sc.check_expectations(s, results[s.name], dos=True)
-            print("%s %s: %s" % ("FAIL" if failures else "ok  ", s.name,
+            failures = sc.check_expectations(s, results[r.name], dos=True)
+            print("%s %s: %s" % ("FAIL" if failures else "ok  ", r.name,
                                  s.data.get("description", "")))
             for line in failures:
                 print("    " + line)
             failed += bool(failures)
 
     if args.mode in ("diff", "all"):
-        for s in scenarios:
-            if s.name not in results:
+        for r in runs:
+            s = r.scenario
+            if r.name not in results:
                 if args.mode == "diff":
-                    print("FAIL %s: no DOSBox results" % s.name)
+                    print("FAIL %s: no DOSBox results" % r.name)
                     failed += 1
                 continue
-            sim = sc.run_sim(s, args.sim)
-            failures = compare(results[s.name], sim)
+            sim = sc.run_sim(s, args.sim, r.mode)
+            failures = compare(results[r.name], sim)
             failures += ["pick-sim " + f for f in sc.check_expectations(s, sim, dos=False)]
-            print("%s %s (DOS = pick-sim)" % ("FAIL" if failures else "ok  ", s.name))
+            print("%s %s (DOS = pick-sim)" % ("FAIL" if failures else "ok  ", r.name))
             for line in failures:
                 print("    " + line)
             failed += bool(failures)
 
-    print("%d scenario%s, %d failed" % (len(scenarios), "" if len(scenarios) == 1 else "s",
-                                        failed))
+    print("%d scenario%s in %d run%s, %d failed"
+          % (len(scenarios), "" if len(scenarios) == 1 else "s", len(runs),
+             "" if len(runs) == 1 else "s", failed))
     return 1 if failed else 0
 
 

@@ -24,6 +24,12 @@ checked against its expectations and against each other. Fields:
   bare_env      true: pick's environment holds only the variables of env
                 (by default COMSPEC is there too)
   fault         no-interpreter, no-signature, no-batch, foreign-owner, z-block
+  read_fault    read-error (reads of the files pick opens fail), stdin-read-error
+                (reads of redirected standard input fail), critical-error (such
+                a read raises INT 24h on DOS; pick-sim fails the read as a
+                Fail answer makes DOS do)
+  reads_before_fault  reads that succeed before the read fault (default 0)
+  batch_layout  "3.30": with a DOS 3 version, the batch block of DOS 3.30
   sim_heap      pick-sim's --heap (DOS has the memory it has)
   dos_break_before  the Ctrl-Break check state DOSBox starts the run with
                 (default 1, as pick-sim's)
@@ -33,6 +39,13 @@ checked against its expectations and against each other. Fields:
                 max_int21 (all INT 21h calls), break_after, interrupt_calls
                 (list of [AX, BX, CX, DX] of the first calls), ctrl_c_handler
                 (1: pick set its INT 23h handler), keys_left_ok
+
+Every scenario also runs in these modes (run names NAME@MODE), each applied
+to every binary that runs the scenarios: spoil (the host's INT 21h, INT 29h
+and key interrupt return with the upper halves of EAX to EBP changed) and
+dos330 (a DOS 3 scenario on the batch block of DOS 3.30). On DOSBox every run must leave the
+memory that pick has no business writing unchanged, have its read fault
+happen when it asks for one, and have INT 24h answered with Fail.
 """
 
 import json
@@ -44,6 +57,11 @@ import tempfile
 
 FAULTS = {"no-interpreter": 1, "no-signature": 2, "no-batch": 3, "foreign-owner": 4,
           "z-block": 5}
+READ_FAULTS = {"read-error": 1, "stdin-read-error": 2, "critical-error": 3}
+MODE_SPOIL, MODE_DOS330 = 1, 2
+MODES = ("plain", "spoil", "dos330")
+INT24_FAIL = 3
+REGIONS = ("vector table", "host block", "batch block", "environment")
 
 NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, False),
               "tab": (0x09, False), "bs": (0x08, False), "up": (0x48, True),
@@ -53,6 +71,7 @@ NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, Fals
 
 COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
 KEYS_RAN_OUT = 125                    # both machines stop a run that waits in vain
+HUNG = 124                            # the host's watchdog ended the run
 STACK_FLOOR = 0xF000                  # lowest stack pointer PICK.EXE may reach
 RESULT_HEADER = 48                    # RESULT.BIN before the call log
 DOSBOX_BOOT_SECONDS = 30
@@ -136,6 +155,9 @@ class Scenario:
         self.env = d.get("env", {})
         self.bare_env = d.get("bare_env", False)
         self.fault = d.get("fault")
+        self.read_fault = d.get("read_fault")
+        self.reads_before_fault = d.get("reads_before_fault", 0)
+        self.dos330 = d.get("batch_layout") == "3.30"
         self.break_before = d.get("dos_break_before", 1)
         self.at = d.get("at", 0 if self.batch_absent else self.default_at())
         self.position = self.position_after_line(self.at)
@@ -160,7 +182,16 @@ class Scenario:
 
     # --- the files a run starts from -------------------------------------
 
-    def control_file(self):
+    def applies(self, mode):
+        """True when the scenario runs in mode."""
+        if mode == "dos330":
+            return self.major == 3 and not self.dos330
+        return mode in MODES
+
+    def dos330_block(self, mode):
+        return self.major == 3 and (self.dos330 or mode == "dos330")
+
+    def control_file(self, mode="plain"):
         """PICK.CTL for the test host (tools/dostest/host.asm)."""
         words = bios_words(self.keys)
         number, answers = self.interrupt if self.interrupt else (0, [])
@@ -170,10 +201,14 @@ class Scenario:
         env += b"\0"
         tail = latin1(self.tail)
         name = latin1(self.batch_name)
-        header = struct.pack("<4sBBBBIHHHHH10x", b"PKC1", FAULTS.get(self.fault, 0),
+        modes = (MODE_SPOIL if mode == "spoil" else 0) | \
+            (MODE_DOS330 if self.dos330_block(mode) else 0)
+        header = struct.pack("<4sBBBBIHHHHHBBH6x", b"PKC1", FAULTS.get(self.fault, 0),
                              1 if self.stdin is not None else 0, self.break_before, number,
                              self.position,
-                             len(words), len(answers), len(tail), len(env), len(name))
+                             len(words), len(answers), len(tail), len(env), len(name),
+                             modes, READ_FAULTS.get(self.read_fault, 0),
+                             self.reads_before_fault)
         body = b"".join(struct.pack("<H", w) for w in words)
         body += b"".join(struct.pack("<H", a & 0xFFFF) for a in answers)
         return header + body + tail + env + name
@@ -209,9 +244,24 @@ def read(path):
         return f.read()
 
 
-def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
-    """Runs every scenario in one DOSBox boot; a dict name -> Result (a
-    scenario whose run left no results is missing)."""
+class Run:
+    """One scenario in one mode."""
+
+    def __init__(self, scenario, mode):
+        self.scenario = scenario
+        self.mode = mode
+        self.name = scenario.name if mode == "plain" else "%s@%s" % (scenario.name, mode)
+
+
+def expand_runs(scenarios, modes=MODES):
+    return [Run(s, mode) for s in scenarios for mode in modes if s.applies(mode)]
+
+
+def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
+    """Runs every run (expand_runs) in one DOSBox boot; a dict run name ->
+    Result (a run that left no results is missing)."""
+    if not runs:
+        return {}
     root = keep or tempfile.mkdtemp(prefix="pick-dos-")
     if keep:
         shutil.rmtree(root, ignore_errors=True)
@@ -223,12 +273,13 @@ def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
     shutil.copy(host_com, os.path.join(drive, "HOST.COM"))
     autoexec = ["mount c \"%s\"" % drive, "c:"]
     folders = {}
-    for index, s in enumerate(scenarios, 1):
+    for index, run in enumerate(runs, 1):
+        s = run.scenario
         folder = "S%03d" % index
-        folders[s.name] = folder
+        folders[run.name] = folder
         s.lay_out(os.path.join(drive, folder))
         with open(os.path.join(drive, folder, "PICK.CTL"), "wb") as f:
-            f.write(s.control_file())
+            f.write(s.control_file(run.mode))
         autoexec += ["ver set %d %d" % (s.major, s.minor), "cd \\" + folder,
                      "C:\\HOST.COM", "cd \\"]
     autoexec.append("exit")
@@ -238,7 +289,7 @@ def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
                 "pcspeaker=false\n[cpu]\ncycles=max\n[dos]\nkeyboardlayout=none\n"
                 "[autoexec]\n" + "\n".join(autoexec) + "\n")
     env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    seconds = DOSBOX_BOOT_SECONDS + DOSBOX_SECONDS_PER_SCENARIO * len(scenarios)
+    seconds = DOSBOX_BOOT_SECONDS + DOSBOX_SECONDS_PER_SCENARIO * len(runs)
     try:
         subprocess.run(["timeout", "-k", "5", str(seconds), dosbox, "-conf", conf,
                         "-noconsole", "-exit"], env=env, stdout=subprocess.DEVNULL,
@@ -246,8 +297,8 @@ def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
     except subprocess.TimeoutExpired:
         pass
     results = {}
-    for s in scenarios:
-        folder = os.path.join(drive, folders[s.name])
+    for run in runs:
+        folder = os.path.join(drive, folders[run.name])
         try:
             raw = read(os.path.join(folder, "RESULT.BIN"))
         except OSError:
@@ -255,31 +306,38 @@ def run_dosbox(scenarios, pick_exe, host_com, dosbox="dosbox", keep=None):
         if len(raw) < RESULT_HEADER or raw[:4] != b"PKR1":
             continue
         (code, kind, break_after, exec_failed, position, int21, reads, console_length,
-         _, keys_left, exec_error, logged, lowest_sp, ctrl_c, _, keyint_calls) = struct.unpack(
-             "<BBBBIIIIHHHHHBBI", raw[4:40])
+         changed, keys_left, exec_error, logged, lowest_sp, ctrl_c, reads_failed, keyint_calls,
+         int24_raised, int24_answer, changes_logged, ticks) = struct.unpack(
+             "<BBBBIIIIHHHHHBBIBBHH", raw[4:46])
         calls = [list(struct.unpack_from("<HHHH", raw, RESULT_HEADER + 8 * i))
                  for i in range(logged)]
+        at = RESULT_HEADER + 8 * logged
+        changes = [list(struct.unpack_from("<BxHBB", raw, at + 6 * i))
+                   for i in range(changes_logged) if at + 6 * i + 6 <= len(raw)]
 
         def optional(name):
             try:
                 return read(os.path.join(folder, name))
             except OSError:
                 return b""
-        results[s.name] = Result(
+        results[run.name] = Result(
             code, position, optional("CONSOLE.BIN"), optional("STDOUT.TXT"),
             optional("STDERR.TXT"),
             {"termination": kind, "break_after": break_after, "exec_failed": exec_failed,
              "exec_error": exec_error, "int21": int21, "reads": reads,
              "console_length": console_length, "keyint_calls": keyint_calls,
-             "keys_left": keys_left, "interrupt_calls": calls, "lowest_sp": lowest_sp, "ctrl_c_handler": ctrl_c,
-             "folder": folder})
+             "keys_left": keys_left, "interrupt_calls": calls, "lowest_sp": lowest_sp,
+             "ctrl_c_handler": ctrl_c, "changed": changed, "changes": changes,
+             "reads_failed": reads_failed, "int24_raised": int24_raised,
+             "int24_answer": int24_answer, "ticks": ticks, "folder": folder})
     if not keep:
         shutil.rmtree(root, ignore_errors=True)
     return results
 
 
-def run_sim(scenario, pick_sim):
-    """Runs one scenario on pick-sim; a Result."""
+def run_sim(scenario, pick_sim, mode="plain"):
+    """Runs one scenario on pick-sim in mode; a Result. The spoiling mode
+    changes nothing there: pick-sim has no registers to spoil."""
     with tempfile.TemporaryDirectory(prefix="pick-sim-") as folder:
         scenario.lay_out(folder)
         report = os.path.join(folder, "report.json")
@@ -293,6 +351,11 @@ def run_sim(scenario, pick_sim):
             args += ["--interrupt", "%d=%s" % (number, ",".join(str(a) for a in answers))]
         if scenario.fault:
             args += ["--fault", scenario.fault]
+        if scenario.read_fault:
+            args += ["--fault", scenario.read_fault,
+                     "--reads-before-fault", str(scenario.reads_before_fault)]
+        if scenario.dos330_block(mode):
+            args.append("--dos330-block")
         if "sim_heap" in scenario.data:
             args += ["--heap", str(scenario.data["sim_heap"])]
         args += ["--", scenario.batch_name]
@@ -341,6 +404,9 @@ def check_expectations(scenario, result, dos):
             failures.append("EXEC of PICK.EXE failed, DOS error %d" % x["exec_error"])
         if x["termination"] != 0:
             failures.append("pick ended abnormally (termination type %d)" % x["termination"])
+        if result.exit_code == HUNG:
+            failures.append("pick hung: the host's watchdog ended it after %d timer ticks"
+                            % x["ticks"])
         if "max_reads" in d and x["reads"] > d["max_reads"]:
             failures.append("%d read calls, at most %d expected" % (x["reads"], d["max_reads"]))
         if "max_int21" in d and x["int21"] > d["max_int21"]:
@@ -363,4 +429,22 @@ def check_expectations(scenario, result, dos):
                             % (x["ctrl_c_handler"], d["ctrl_c_handler"]))
         if x["keys_left"] and not d.get("keys_left_ok"):
             failures.append("%d scripted keys were never read" % x["keys_left"])
+        if x["changed"]:
+            failures.append("pick changed %d bytes it must leave alone: %s"
+                            % (x["changed"], ", ".join(describe_change(c) for c in x["changes"])))
+        if scenario.read_fault and not x["reads_failed"]:
+            failures.append("no read failed: the read fault never happened")
+        if x["int24_raised"] and x["int24_answer"] != INT24_FAIL:
+            failures.append("INT 24h answered %d, not Fail (%d)" % (x["int24_answer"], INT24_FAIL))
     return failures
+
+
+def describe_change(change):
+    region, offset, before, after = change
+    if region == 0:
+        where = "vector table %03X (INT %02Xh)" % (offset, offset // 4)
+    elif offset < 16:
+        where = "%s MCB+%d" % (REGIONS[region], offset)
+    else:
+        where = "%s+%04X" % (REGIONS[region], offset - 16)
+    return "%s %02X->%02X" % (where, before, after)

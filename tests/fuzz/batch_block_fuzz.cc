@@ -10,10 +10,16 @@
 // position, and those only when the block was accepted, holding the value
 // written.
 //
-// Input: a byte for the DOS version, a byte for the machine's fault, four
-// bytes of the position to write, then patches: a region byte, an offset
-// word, a length byte and that many bytes.
+// Input: a byte for the DOS version, a byte for the machine's fault (its
+// value modulo 8; bit 3 asks for the DOS 3.30 block, bit 4 names a batch
+// file that exists, bit 5 puts the low 5 bits of the position to write in
+// the block before the run), four bytes of the position to write, then
+// patches: a region byte, an offset word, a length byte and that many bytes.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +43,32 @@ uint32_t linear(uint16_t segment, uint16_t offset) {
 uint8_t byte_at(uint16_t segment, uint16_t offset) { return (*image)[linear(segment, offset)]; }
 uint16_t word_at(uint16_t segment, uint16_t offset) {
   return (uint16_t)(byte_at(segment, offset) | byte_at(segment, (uint16_t)(offset + 1)) << 8);
+}
+
+// The file's bytes when name is a usable path of a file that opens (as the
+// simulated platform opens it: no directory), or false.
+bool read_named(const std::string& name, std::string* bytes) {
+  for (char c : name)
+    if ((uint8_t)c < 0x20 || (uint8_t)c == 0xFF) return false;
+  int fd = open(name.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  char buffer[4096];
+  ssize_t n;
+  while (ok && (n = read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, (size_t)n);
+  close(fd);
+  return ok;
+}
+
+// A position the DOS 3.30 interpreter can hold: 0, just after a line feed
+// before the text's end (a Ctrl-Z or the file's end), or that end itself.
+bool position_fits(const std::string& bytes, uint32_t position) {
+  if (position == 0) return true;
+  size_t end = bytes.find('\x1a');
+  if (end == std::string::npos) end = bytes.size();
+  if (position > end) return false;
+  return bytes[position - 1] == '\n' || position == end;
 }
 
 struct Expected {
@@ -87,10 +119,24 @@ Expected model_open(int version) {
   if (type != 'M' && type != 'Z') return {11, 0, 0, ""};
   if (word_at((uint16_t)(block - 1), 1) != p) return {11, 0, 0, ""};
   e.segment = block;
-  for (uint16_t n = 0; n < 255; ++n) {
-    char c = (char)byte_at(block, (uint16_t)(name_offset + n));
-    if (c == '\0') break;
-    e.name += c;
+  auto name_at = [&](uint16_t at) {
+    std::string name;
+    for (uint16_t n = 0; n < 255; ++n) {
+      char c = (char)byte_at(block, (uint16_t)(at + n));
+      if (c == '\0') break;
+      name += c;
+    }
+    return name;
+  };
+  e.name = name_at(name_offset);
+  // DOS 3: the 3.30 block when the older name is of no file and the newer
+  // one opens with a position that fits.
+  std::string bytes, newer = name_at(31);
+  uint32_t position = (uint32_t)word_at(block, 7) | (uint32_t)word_at(block, 9) << 16;
+  if (version == 3 && !read_named(e.name, &bytes) && read_named(newer, &bytes) &&
+      position_fits(bytes, position)) {
+    e.position_offset = 7;
+    e.name = newer;
   }
   return e;
 }
@@ -129,6 +175,22 @@ void apply_patches(fuzz::Input& in) {
   }
 }
 
+// A small batch file that exists, for the names that open: line ends at 10,
+// 16 and 23.
+const char* existing_batch_file() {
+  static std::string path;
+  if (path.empty()) {
+    char name[] = "/tmp/pick-fuzz-XXXXXX";
+    int fd = mkstemp(name);
+    const char text[] = "ECHO OFF\r\nPICK\r\nREM A\r\n";
+    if (fd < 0 || write(fd, text, sizeof text - 1) != (ssize_t)(sizeof text - 1)) abort();
+    close(fd);
+    path = name;
+    atexit([] { unlink(path.c_str()); });
+  }
+  return path.c_str();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -139,9 +201,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   sim::Machine machine;
   machine.dos_version = versions[in.byte() % 8];
-  machine.fault = faults[in.byte() % 6];
-  machine.batch_name = "C:\\MENU.BAT";
+  uint8_t fault = in.byte();
+  machine.fault = faults[(fault & 7) % 6];
+  machine.dos330_block = (fault & 8) != 0;
+  machine.batch_name = (fault & 16) != 0 ? existing_batch_file() : "C:\\MENU.BAT";
   uint32_t position = in.dword();
+  if ((fault & 32) != 0) machine.batch_position = position & 31;
   sim::boot(machine);
   init_settings();
   derive_program_names(program_path());

@@ -106,15 +106,14 @@ Decoded model_attribute(const std::string& a) {
       size_t k = is_digit(next) ? i + 1 : i + 2;
       uint32_t v = is_digit(next) ? model_unsigned(a, k) : model_digits(a, k, 16);
       if (v > 255) return {true, ""};
-      if (v == 0) break;
-      out += (char)v;
+      out += (char)v;  // a NUL ends the stored text, not the checking
       i = k;
     } else {
       out += (char)next;
       i += 2;
     }
   }
-  return {false, out};
+  return {false, out.substr(0, out.find('\0'))};
 }
 
 std::string model_marker(const std::string& a) {

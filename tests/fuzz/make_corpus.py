@@ -183,6 +183,11 @@ def batch_block_seeds():
         seeds.append(head5 + patch(2, 64 + 3, word(size)))
     # A name without a NUL, a position at the end of a segment.
     seeds.append(bytes([1, 0]) + struct.pack("<I", 0xFFFFFFFF) + patch(5, 64 + 48, b"N" * 31))
+    # DOS 3 with a batch file that exists, in the older and the 3.30 block,
+    # with positions after a line feed, inside a line and at the end.
+    for flags in (16, 16 | 8, 16 | 8 | 32):
+        for position in (0, 15, 16, 23, 24):
+            seeds.append(bytes([0, flags]) + struct.pack("<I", position))
     return seeds
 
 

@@ -13,6 +13,16 @@
 ; output and error; runs C:\PICK.EXE with the command tail (INT 21h 4B00h);
 ; and afterwards writes RESULT.BIN and CONSOLE.BIN and puts everything back.
 ;
+; It can also misbehave as drivers and disks do: its INT 21h, INT 29h and
+; key interrupt handlers then return with the upper halves of EAX to EBP
+; changed (the only 386 code here, run only in that mode); reads of the files pick opened, or
+; of standard input, fail; or a read raises INT 24h as DOS does for a disk
+; error, through an INT 24h handler of its own that answers Abort as the
+; interpreter's would. Around the run it copies the interrupt vector table,
+; its own block up to its working data, the batch block and the environment
+; (each with its MCB) and reports every byte that changed, the four bytes
+; of the batch position apart.
+;
 ; PICK.CTL, little-endian:
 ;   0  "PKC1"
 ;   4  u8  fault: 0 none, 1 parent loop, 2 no signature, 3 no batch (the
@@ -25,6 +35,12 @@
 ;   12 u16 keys K   14 u16 interrupt answers A   16 u16 tail bytes T
 ;   18 u16 environment bytes E (NUL-separated, ended by an empty string)
 ;   20 u16 batch file name bytes N
+;   22 u8  modes: bit 0 INT 21h and INT 29h spoil the upper register halves,
+;          bit 1 the batch block of DOS 3.30 (position at 7, name at 31)
+;          when DOS says 3
+;   23 u8  read fault: 0 none, 1 reads of files pick opened fail, 2 reads of
+;          standard input fail, 3 reads of files pick opened raise INT 24h
+;   24 u16 reads that succeed before the read fault begins
 ;   32 K words of keys (scan << 8 | ascii), A words of DX answers, T bytes
 ;      of tail, E bytes of environment, N bytes of name
 ;
@@ -32,12 +48,18 @@
 ;   0  "PKR1"   4 u8 exit code   5 u8 termination type   6 u8 Ctrl-Break
 ;   state after   7 u8 1 when the EXEC failed   8 u32 batch position after
 ;   12 u32 INT 21h calls   16 u32 of them AH=3Fh reads   20 u32 console bytes
-;   24 u16 reserved   26 u16 keys not delivered   28 u16 EXEC error
-;   30 u16 logged calls L   32 u16 lowest stack pointer pick's stack had
-;   when it called INT 21h, INT 29h or the key interrupt   34 u8 1 when pick
-;   set its own Ctrl-C handler (INT 21h AX=2523h)   36 u32 key interrupt calls
-;   40..47 reserved
-;   48 L x (AX, BX, CX, DX) of the first key interrupt calls
+;   24 u16 bytes changed that pick must leave alone   26 u16 keys not
+;   delivered   28 u16 EXEC error   30 u16 logged calls L   32 u16 lowest
+;   stack pointer pick's stack had when it called INT 21h, INT 29h or the
+;   key interrupt   34 u8 1 when pick set its own Ctrl-C handler (INT 21h
+;   AX=2523h)   35 u8 reads failed on purpose (at most 255)
+;   36 u32 key interrupt calls   40 u8 INT 24h raised (at most 255)
+;   41 u8 the last INT 24h answer (AL), FFh for none   42 u16 changes logged C
+;   44 u16 timer ticks the run took   46 u16 reserved
+;   48 L x (AX, BX, CX, DX) of the first key interrupt calls, then
+;   C x (u8 region: 0 vector table, 1 this block, 2 batch block,
+;   3 environment; u8 0; u16 offset from the region's start, the MCB for
+;   1 to 3; u8 before; u8 after)
 bits 16
 cpu 8086
 org 0x100
@@ -46,8 +68,22 @@ CTL_SIZE        equ 4096
 LOG_LIMIT       equ 64
 IDLE_LIMIT      equ 100000          ; polls without a key before pick is stopped
 KEYS_RAN_OUT    equ 125
+HUNG            equ 124                 ; exit code of a run the watchdog ended
+WATCHDOG_TICKS  equ 182                 ; timer ticks (18.2 a second) a run may take
 BATCH_PARAS     equ 10              ; 160 bytes: the DOS 5 name starts at 32
+DOS330_PARAMETERS equ 11            ; DOS 3.30 block: ten words before the name
 RESULT_HEADER   equ 48
+CHANGE_LIMIT    equ 32              ; changed bytes logged
+REGIONS         equ 4
+ALLOWED         equ 3
+MODE_SPOIL      equ 1
+MODE_DOS330     equ 2
+FAULT_READ      equ 1
+FAULT_STDIN     equ 2
+FAULT_CRITICAL  equ 3
+RETRY_LIMIT     equ 8               ; Retry answers before the host fails the call
+READ_FAULT      equ 0x1E            ; extended error: read fault
+FAIL_ON_INT24   equ 0x53            ; extended error: fail on INT 24h
 
 start:
         mov     sp, stack_top
@@ -56,6 +92,7 @@ start:
         mov     cx, zeroed_end - zeroed_start
         xor     al, al
         rep     stosb
+        mov     byte [result + 41], 0xFF
         ; Keep 64 KiB (the signature search covers the whole block) and give
         ; the rest back for pick and the blocks built below.
         mov     ah, 0x4A
@@ -86,6 +123,8 @@ start:
         call    build_parent
         jc      fail
         call    build_tail
+        call    set_regions
+        jc      fail
 
         ; Room for the console bytes.
         mov     ah, 0x48
@@ -93,6 +132,13 @@ start:
         int     0x21
         jc      fail
         mov     [capture_seg], ax
+
+        ; The INT 21h hook answers every call itself (calling DOS) when it
+        ; must see the result or change the registers.
+        mov     al, [ctl + 22]
+        and     al, MODE_SPOIL
+        or      al, [ctl + 23]
+        mov     [call_through], al
 
         ; Ctrl-Break state of before the run.
         mov     ax, 0x3301
@@ -119,6 +165,7 @@ start:
         mov     [exec_block + 12], cs
         mov     [saved_ss], ss
         mov     [saved_sp], sp
+        call    take_snapshot
         mov     byte [counting], 1
         mov     ax, 0x4B00
         mov     dx, name_pick
@@ -136,6 +183,9 @@ start:
         pop     es
         cld
         mov     byte [counting], 0
+        pushf
+        call    compare_regions
+        popf
         jnc     .ran
         mov     byte [result + 7], 1
         mov     [result + 28], ax
@@ -187,6 +237,8 @@ start:
         mov     [result + 30], ax
         mov     ax, [lowest_sp]
         mov     [result + 32], ax
+        mov     ax, [ticks]
+        mov     [result + 44], ax
 
         call    put_back
         call    write_results
@@ -226,6 +278,7 @@ build_environment:
         add     bx, 15 + 16
         mov     cl, 4
         shr     bx, cl
+        mov     [env_paras], bx
         mov     ah, 0x48
         int     0x21
         jc      .done
@@ -252,6 +305,11 @@ build_batch_block:
         jae     .layout
         mov     word [position_offset], 1
         mov     word [name_offset], 25
+        test    byte [ctl + 22], MODE_DOS330
+        jz      .layout
+        mov     word [position_offset], 7
+        mov     word [name_offset], 31
+        mov     byte [dos330], 1
 .layout:
         cmp     byte [ctl + 4], 2       ; no signature: wipe both
         jne     .signature_kept
@@ -287,6 +345,13 @@ build_batch_block:
         mov     cx, BATCH_PARAS * 16
         xor     al, al
         rep     stosb
+        cmp     byte [dos330], 0
+        je      .parameters_done
+        mov     di, DOS330_PARAMETERS    ; %0 to %9: none
+        mov     cx, 20
+        dec     al
+        rep     stosb
+.parameters_done:
         mov     di, [position_offset]
         mov     ax, [ctl + 8]
         mov     [es:di], ax
@@ -453,6 +518,28 @@ hook_vectors:
         mov     ax, 0x2521
         mov     dx, int21_hook
         int     0x21
+        mov     ah, 0x34
+        int     0x21
+        mov     [in_dos], bx
+        mov     [in_dos + 2], es
+        mov     ax, 0x3508
+        int     0x21
+        mov     [old08], bx
+        mov     [old08 + 2], es
+        push    ds
+        pop     es
+        mov     ax, 0x2508
+        mov     dx, timer_hook
+        int     0x21
+        mov     ax, 0x3524
+        int     0x21
+        mov     [old24], bx
+        mov     [old24 + 2], es
+        push    ds
+        pop     es
+        mov     ax, 0x2524
+        mov     dx, interpreter_int24
+        int     0x21
         mov     al, [ctl + 7]
         or      al, al
         jz      .done
@@ -482,6 +569,16 @@ unhook_vectors:
         push    ds
         lds     dx, [cs:old29]
         mov     ax, 0x2529
+        int     0x21
+        pop     ds
+        push    ds
+        lds     dx, [cs:old24]
+        mov     ax, 0x2524
+        int     0x21
+        pop     ds
+        push    ds
+        lds     dx, [cs:old08]
+        mov     ax, 0x2508
         int     0x21
         pop     ds
         cmp     byte [key_hooked], 0
@@ -557,6 +654,11 @@ free_block:
 
 ; INT 29h: every console byte into the capture segment.
 int29_hook:
+        cmp     byte [cs:overdue], 0
+        je      .in_time
+        mov     ax, 0x4C00 | HUNG
+        int     0x21
+.in_time:
         note_stack
         push    bx
         push    ds
@@ -571,14 +673,25 @@ int29_hook:
 .full:
         pop     ds
         pop     bx
-        iret
+        test    byte [cs:ctl + 22], MODE_SPOIL
+        jz      .done
+        call    spoil_upper
+.done:
+        iret                            ; the caller's flags
 
 ; INT 21h: counts the calls of the run; a direct console poll first gets the
 ; next scripted keys into the BIOS buffer, and ends pick with 125 when it
 ; keeps waiting for a key that no script will deliver.
 int21_hook:
         cmp     byte [cs:counting], 0
-        je      .chain
+        jne     .run
+        jmp     far [cs:old21]
+.run:
+        cmp     byte [cs:overdue], 0
+        je      .in_time
+        mov     ax, 0x4C00 | HUNG
+        jmp     far [cs:old21]
+.in_time:
         note_stack
         pushf
         add     word [cs:count_all], 1
@@ -602,9 +715,210 @@ int21_hook:
         mov     ax, 0x4C00 | KEYS_RAN_OUT
         jmp     far [cs:old21]
 .counted:
+        cmp     ah, 0x3F
+        jne     .pass
+        call    fault_due
+        jnc     .pass
         popf
-.chain:
+        jmp     failed_read
+.pass:
+        cmp     byte [cs:call_through], 0
+        jne     .through
+        popf
         jmp     far [cs:old21]
+.through:
+        popf
+        jmp     int21_through
+
+; The call to DOS, answered from here: the handles pick opens and closes are
+; noted, and in the spoiling mode the upper register halves changed. DOS's
+; registers and flags go back to pick (RETF 2 drops the caller's flags).
+int21_through:
+        mov     [cs:function], ah
+        mov     [cs:function_bx], bx
+        pushf
+        call    far [cs:old21]
+        pushf
+        jc      .noted                  ; nothing opened or closed
+        push    bx
+        cmp     byte [cs:function], 0x3D
+        jne     .not_open
+        mov     bx, ax
+        or      bh, bh
+        jnz     .not_open
+        mov     byte [cs:opened + bx], 1
+.not_open:
+        cmp     byte [cs:function], 0x3E
+        jne     .not_close
+        mov     bx, [cs:function_bx]
+        or      bh, bh
+        jnz     .not_close
+        mov     byte [cs:opened + bx], 0
+.not_close:
+        pop     bx
+.noted:
+        popf
+        jmp     return_to_pick
+
+; Returns from INT 21h with the flags as they are, the upper register halves
+; spoiled first in that mode.
+return_to_pick:
+        pushf
+        test    byte [cs:ctl + 22], MODE_SPOIL
+        jz      .kept
+        call    spoil_upper
+.kept:
+        popf
+        retf    2
+
+; CF set when this read (BX = the handle) is one that the scenario makes
+; fail: of standard input, or of a file pick opened, once the reads that
+; are to succeed have passed.
+fault_due:
+        push    ax
+        push    bx
+        mov     al, [cs:ctl + 23]
+        or      al, al
+        jz      .no
+        cmp     al, FAULT_STDIN
+        jne     .file
+        or      bx, bx
+        jnz     .no
+        jmp     .count
+.file:
+        or      bh, bh
+        jnz     .no
+        cmp     byte [cs:opened + bx], 0
+        je      .no
+.count:
+        mov     ax, [cs:reads_passed]
+        cmp     ax, [cs:ctl + 24]
+        jae     .due
+        inc     word [cs:reads_passed]
+.no:
+        pop     bx
+        pop     ax
+        clc
+        ret
+.due:
+        pop     bx
+        pop     ax
+        stc
+        ret
+
+; A read that fails: the carry flag and an error code, the other registers
+; as pick passed them. In the critical-error mode INT 24h is asked first;
+; Ignore lets the read go to DOS after all.
+failed_read:
+        pushf
+        cmp     byte [cs:result + 35], 0xFF
+        je      .counted
+        inc     byte [cs:result + 35]
+.counted:
+        cmp     byte [cs:ctl + 23], FAULT_CRITICAL
+        jne     .plain
+        call    raise_critical
+        jnc     .ignored
+        popf
+        mov     ax, FAIL_ON_INT24
+        stc
+        jmp     return_to_pick
+.ignored:
+        popf
+        jmp     int21_through
+.plain:
+        popf
+        mov     ax, READ_FAULT
+        stc
+        jmp     return_to_pick
+
+; INT 24h as DOS raises it for a read fault in the data area of drive C:
+; (Fail, Retry and Ignore allowed), asked again after Retry up to
+; RETRY_LIMIT times. CF set when the call is to fail (Fail, or Retry given
+; up), clear for Ignore. Abort ends pick here, past its exit handlers, as
+; DOS does.
+raise_critical:
+        push    ax
+        push    bx
+        push    cx
+        push    dx
+        push    si
+        push    di
+        push    bp
+        push    ds
+        push    es
+        mov     cx, RETRY_LIMIT
+.again:
+        push    cx
+        mov     ax, 0x3E02
+        mov     di, 0x000B              ; read fault
+        mov     bp, cs
+        mov     si, fake_device
+        int     0x24
+        pop     cx
+        mov     [cs:result + 41], al
+        cmp     byte [cs:result + 40], 0xFF
+        je      .counted
+        inc     byte [cs:result + 40]
+.counted:
+        cmp     al, 1
+        jne     .answered
+        loop    .again
+        jmp     .fail                   ; Retry for ever: given up
+.answered:
+        cmp     al, 2
+        je      .abort
+        cmp     al, 3
+        je      .fail
+        clc                             ; Ignore
+        jmp     .done
+.fail:
+        stc
+.done:
+        pop     es
+        pop     ds
+        pop     bp
+        pop     di
+        pop     si
+        pop     dx
+        pop     cx
+        pop     bx
+        pop     ax
+        ret
+.abort:
+        mov     ax, 0x4C00
+        pushf
+        call    far [cs:old21]
+
+; The timer: a run that takes longer than WATCHDOG_TICKS is ended with
+; exit code HUNG, here when DOS is not busy, or else at its next INT 21h or
+; INT 29h, so that one hung run cannot stop the runs after it.
+timer_hook:
+        pushf
+        call    far [cs:old08]          ; the BIOS's tick, and the end of the IRQ
+        cmp     byte [cs:counting], 0
+        je      .done
+        inc     word [cs:ticks]
+        cmp     word [cs:ticks], WATCHDOG_TICKS
+        jb      .done
+        mov     byte [cs:overdue], 1    ; the next INT 21h or INT 29h ends it
+        push    bx
+        push    ds
+        lds     bx, [cs:in_dos]
+        cmp     byte [bx], 0
+        pop     ds
+        pop     bx
+        jne     .done
+        mov     ax, 0x4C00 | HUNG
+        int     0x21
+.done:
+        iret
+
+; The interpreter's INT 24h handler as the host stands in for it: the user
+; typed A for Abort.
+interpreter_int24:
+        mov     al, 2
+        iret
 
 ; Fills the BIOS buffer from the script. CF set when the script is used up,
 ; the buffer is empty and pick has polled IDLE_LIMIT times since a key.
@@ -722,6 +1036,10 @@ key_interrupt:
         pop     ds
         pop     si
         pop     ax
+        test    byte [cs:ctl + 22], MODE_SPOIL
+        jz      .kept
+        call    spoil_upper
+.kept:
         iret
 
 ; AX = keys of the script that never reached pick (not fed, or still in the
@@ -741,6 +1059,141 @@ keys_not_delivered:
         shr     bx, 1
         add     ax, bx
         pop     ds
+        ret
+
+; --- What pick must leave alone ---------------------------------------------
+
+; The regions copied before the run and compared after it: the vector
+; table, this block (its MCB, the PSP, the code and everything up to the
+; working data), the batch block and the environment, each with its MCB.
+; CF when there is no memory for the copy.
+set_regions:
+        mov     word [region_len], 1024
+        mov     ax, cs
+        dec     ax
+        mov     [region_seg + 2], ax
+        mov     word [region_len + 2], 16 + checked_end
+        mov     ax, [batch_seg]
+        or      ax, ax
+        jz      .no_block
+        dec     ax
+        mov     [region_seg + 4], ax
+        mov     word [region_len + 4], 16 + BATCH_PARAS * 16
+        mov     ax, [position_offset]
+        add     ax, 16
+        mov     [allowed_at + 4], ax
+.no_block:
+        mov     ax, [env_seg]
+        dec     ax
+        mov     [region_seg + 6], ax
+        mov     ax, [env_paras]
+        inc     ax
+        mov     cl, 4
+        shl     ax, cl
+        mov     [region_len + 6], ax
+        add     ax, [region_len]
+        add     ax, [region_len + 2]
+        add     ax, [region_len + 4]
+        add     ax, 15
+        shr     ax, cl
+        mov     bx, ax
+        mov     ah, 0x48
+        int     0x21
+        jc      .done
+        mov     [snapshot_seg], ax
+.done:
+        ret
+
+take_snapshot:
+        push    ds
+        push    es
+        mov     es, [snapshot_seg]
+        xor     di, di
+        xor     bx, bx
+.next:
+        mov     cx, [cs:region_len + bx]
+        mov     ds, [cs:region_seg + bx]
+        xor     si, si
+        rep     movsb
+        add     bx, 2
+        cmp     bx, REGIONS * 2
+        jb      .next
+        pop     es
+        pop     ds
+        ret
+
+compare_regions:
+        push    ds
+        push    es
+        mov     es, [snapshot_seg]
+        xor     di, di
+        xor     bx, bx
+.region:
+        mov     cx, [cs:region_len + bx]
+        mov     ds, [cs:region_seg + bx]
+        xor     si, si
+.scan:
+        jcxz    .next
+        repe    cmpsb
+        je      .next
+        call    note_change
+        jmp     .scan
+.next:
+        add     bx, 2
+        cmp     bx, REGIONS * 2
+        jb      .region
+        pop     es
+        pop     ds
+        ret
+
+; The byte before DS:SI changed (ES:DI its copy) in region BX / 2: counted
+; and logged, unless it is one of the four-byte fields of allowed_at.
+note_change:
+        push    ax
+        push    dx
+        push    bp
+        mov     ax, si
+        dec     ax                      ; offset in the region
+        xor     bp, bp
+.allowed:
+        cmp     bx, [cs:allowed_region + bp]
+        jne     .other
+        mov     dx, ax
+        sub     dx, [cs:allowed_at + bp]
+        cmp     dx, 4
+        jb      .done
+.other:
+        add     bp, 2
+        cmp     bp, ALLOWED * 2
+        jb      .allowed
+        inc     word [cs:result + 24]
+        mov     bp, [cs:result + 42]
+        cmp     bp, CHANGE_LIMIT
+        jae     .done
+        inc     word [cs:result + 42]
+        push    ax
+        mov     ax, 6
+        mul     bp
+        mov     bp, ax
+        mov     ax, [cs:log_count]
+        shl     ax, 1
+        shl     ax, 1
+        shl     ax, 1
+        add     bp, ax
+        pop     ax
+        mov     dx, bx
+        shr     dx, 1
+        mov     [cs:call_log + bp], dl
+        mov     byte [cs:call_log + bp + 1], 0
+        mov     [cs:call_log + bp + 2], ax
+        mov     dl, [es:di - 1]
+        mov     [cs:call_log + bp + 4], dl
+        mov     dl, [si - 1]
+        mov     [cs:call_log + bp + 5], dl
+.done:
+        pop     bp
+        pop     dx
+        pop     ax
         ret
 
 ; --- Files ------------------------------------------------------------------
@@ -770,6 +1223,12 @@ write_results:
         shl     cx, 1
         shl     cx, 1
         shl     cx, 1
+        mov     ax, [result + 42]   ; 6 bytes each
+        mov     bx, ax
+        shl     ax, 1
+        add     ax, bx
+        shl     ax, 1
+        add     cx, ax
         add     cx, RESULT_HEADER
         mov     ax, cs
         mov     si, result
@@ -806,6 +1265,45 @@ write_file:
 .done:
         ret
 
+; --- The one 386 part: entered only in the spoiling mode -------------------
+cpu 386
+
+; The upper halves of EAX, EBX, ECX, EDX, ESI, EDI and EBP changed, to
+; values that change from call to call; the low halves and the flags kept.
+spoil_upper:
+        pushf
+        add     word [cs:junk], 0x3B1D
+        ror     eax, 16
+        mov     ax, [cs:junk]
+        ror     eax, 16
+        ror     ebx, 16
+        mov     bx, [cs:junk]
+        not     bx
+        ror     ebx, 16
+        ror     ecx, 16
+        mov     cx, [cs:junk]
+        xor     cx, 0x5555
+        ror     ecx, 16
+        ror     edx, 16
+        mov     dx, [cs:junk]
+        xor     dx, 0xAAAA
+        ror     edx, 16
+        ror     esi, 16
+        mov     si, [cs:junk]
+        xor     si, 0x0F0F
+        ror     esi, 16
+        ror     edi, 16
+        mov     di, [cs:junk]
+        xor     di, 0xF0F0
+        ror     edi, 16
+        ror     ebp, 16
+        mov     bp, [cs:junk]
+        xor     bp, 0x3C3C
+        ror     ebp, 16
+        popf
+        ret
+cpu 8086
+
 ; --- What pick looks for in this block --------------------------------------
 
 ; DOS 5: BB 04 00 B4 48 CD 21, the word 18 bytes after its first byte.
@@ -839,7 +1337,21 @@ exec_block:
         dw      0x5C, 0                 ; FCBs: this PSP's
         dw      0x6C, 0
 
+; The header of a block device, for BP:SI of INT 24h.
+fake_device:
+        dd      -1
+        dw      0x0000                  ; attributes: block device
+        dw      0, 0
+        db      1, 0, 0, 0, 0, 0, 0, 0
+
+; Everything from here on is the host's working data: pick's run changes it.
+checked_end:
+
 counting        db 0
+call_through    db 0
+overdue         db 0
+dos330          db 0
+function        db 0
 own_segment     dw 0
 lowest_sp       dw 0xFFFF
 vectors_hooked  db 0
@@ -855,6 +1367,9 @@ keyint_calls    dd 0
 old21           dd 0
 old29           dd 0
 old_key         dd 0
+old24           dd 0
+old08           dd 0
+in_dos          dd 0
 capture_seg     dw 0
 env_seg         dw 0
 batch_seg       dw 0
@@ -876,13 +1391,28 @@ tail_at         dw 0
 env_at          dw 0
 batch_name_at   dw 0
 log_count       dw 0
+env_paras       dw 0
+snapshot_seg    dw 0
+function_bx     dw 0
+reads_passed    dw 0
+ticks           dw 0
+junk            dw 0x9D3B
+region_seg      dw 0, 0, 0, 0
+region_len      dw 0, 0, 0, 0
+; The four-byte fields that may change, by region (times 2) and offset:
+; the INT 22h vector and the SS:SP field of this PSP, both set by DOS when
+; it starts pick, and the batch position.
+allowed_region  dw 0, 2, 4
+allowed_at      dw 0x22 * 4, 16 + 0x2E, 0xFFFF
 
 section .bss
 zeroed_start:
 result          resb RESULT_HEADER
-call_log        resb LOG_LIMIT * 8
+call_log        resb LOG_LIMIT * 8 + CHANGE_LIMIT * 6
+opened          resb 256                ; 1 for each handle pick opened
 tail_buffer     resb 128
 zeroed_end:
 ctl             resb CTL_SIZE
                 resb 2048
 stack_top:
+
