@@ -66,7 +66,7 @@ SUPPORTED_FAULTS = {None, "no-interpreter", "no-signature", "no-batch", "foreign
 SUPPORTED_FIELDS = {"description", "batch", "batch_text", "batch_repeat", "batch_absent",
                     "batch_name", "at", "tail", "dos", "keys", "interrupt", "stdin", "env",
                     "bare_env", "fault", "sim_heap", "dos_break_before", "expect",
-                    "expect_dos"}
+                    "expect_dos", "read_fault", "reads_before_fault"}
 
 # The first byte of an instruction (after 8086 prefixes) that no 8086 has.
 PREFIXES_8086 = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}
@@ -118,6 +118,9 @@ class Dos:
         self.stdin_console = s.stdin is None
         self.stdin_data = s.stdin or b""
         self.stdin_at = 0
+        self.read_fault = s.data.get("read_fault")
+        self.reads_before_fault = s.data.get("reads_before_fault", 0)
+        self.reads = {}           # successful reads per stream
         self.count = 0
         self.later = {}
         self.classes = {}
@@ -341,7 +344,21 @@ class Dos:
 
     def read(self):
         handle, count = self.reg("BX"), self.reg("CX")
-        if handle == 0 and not self.stdin_console:
+        # A read fault: the reads of a file pick opened (read-error, or a
+        # critical error that pick's handler answered with Fail) or of
+        # redirected standard input fail once their good reads are done.
+        stdin_file = handle == 0 and not self.stdin_console
+        file = handle in self.files and self.files[handle] is not None
+        faulty = ((self.read_fault in ("read-error", "critical-error") and file)
+                  or (self.read_fault == "stdin-read-error" and stdin_file))
+        if faulty:
+            done = self.reads.get(handle, 0)
+            if done >= self.reads_before_fault:
+                self.set("AX", 0x53 if self.read_fault == "critical-error" else 0x1E)
+                self.flags(carry=True)
+                return
+            self.reads[handle] = done + 1
+        if stdin_file:
             data = self.stdin_data[self.stdin_at:self.stdin_at + count]
             self.stdin_at += len(data)
         elif handle in self.files and self.files[handle] is not None:
