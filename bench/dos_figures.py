@@ -104,7 +104,8 @@ class Runs:
 
     def run(self, args):
         scenarios = self.scenarios()
-        results = sc.run_dosbox(scenarios, args.pick, args.host, dosbox=args.dosbox)
+        results = sc.run_dosbox(sc.expand_runs(scenarios, ["plain"]), args.pick, args.host,
+                                dosbox=args.dosbox)
         missing = [s.name for s in scenarios if s.name not in results]
         if missing:
             raise SystemExit("dos_figures: no result from DOSBox for " + ", ".join(missing))

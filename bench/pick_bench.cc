@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "bench/batch_maker.h"
 #include "menu/model.h"
 #include "menu/scanner.h"
 #include "menu/select.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
 #include "run/run.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/layout.h"
 #include "screen/selection.h"
 #include "shell/batch.h"
@@ -97,17 +97,6 @@ void start_run() {
   init_entry_list(&name_list);
 }
 
-// Lays out every page, as the run does before the menu.
-void layout_all() {
-  settings.page_count = 0;
-  current_page = &page_ring;
-  while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
-    make_page_current(current_page);
-    settings.page_count = (int16_t)(settings.page_count + 1);
-    layout_page(settings.page_count);
-  }
-}
-
 void release_list(MenuEntry* head) {
   for (MenuEntry* e = head->next; e != nullptr;) {
     MenuEntry* next = e->next;
@@ -173,7 +162,7 @@ void scan_benchmark(benchmark::State& state, bool with_layout) {
     Clock::time_point begin = Clock::now();
     bool ok = survives(state, [&] {
       scan_batch_file(path.c_str());
-      if (with_layout) layout_all();
+      if (with_layout) layout_every_page();
     });
     Clock::time_point end = Clock::now();
     if (!ok) return;
@@ -209,7 +198,7 @@ void BM_FullPage(benchmark::State& state) {
     Clock::time_point begin = Clock::now();
     bool ok = survives(state, [&] {
       scan_batch_file(path.c_str());
-      layout_all();
+      layout_every_page();
     });
     Clock::time_point end = Clock::now();
     if (!ok) return;
@@ -390,7 +379,7 @@ std::string checked_key_bytes(benchmark::State& state, const std::string& path, 
   if (!survives(state, [&] {
         open_batch_context();
         scan_batch_file(path.c_str());
-        layout_all();
+        layout_every_page();
       }))
     return "";
   std::string base = menu_bytes(path, {});

@@ -3,8 +3,8 @@
 
 #include <stddef.h>
 
-#include "run/program.h"
-#include "run/settings.h"
+#include "base/program.h"
+#include "base/settings.h"
 
 MenuPage page_ring;
 MenuPage* current_page;

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-typedef uint32_t BatchPosition;  // byte offset in the batch file as stored
+#include "shell/batch.h"
 
 // One title of the menu; also a name of the NameList and the head of a list.
 struct MenuEntry {

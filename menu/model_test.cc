@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/program.h"
-#include "run/settings.h"
+#include "base/program.h"
+#include "base/settings.h"
 #include "tests/exit_trap.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The batch title scanner.
 #include "menu/scanner.h"
 
-#include "menu/cutters.h"
+#include "base/cutters.h"
+#include "base/format.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "menu/model.h"
+#include "options/options.h"
 #include "platform/platform.h"
-#include "run/format.h"
-#include "run/limits.h"
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "shell/batch.h"
 
 namespace {

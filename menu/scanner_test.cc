@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "base/program.h"
+#include "base/settings.h"
 #include "menu/model.h"
-#include "run/program.h"
-#include "run/settings.h"
 #include "shell/batch.h"
 #include "tests/exit_trap.h"
 #include "tests/temp_file.h"

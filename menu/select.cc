@@ -1,10 +1,10 @@
 // Selection by name and the title listing.
 #include "menu/select.h"
 
+#include "base/format.h"
+#include "base/text.h"
 #include "menu/model.h"
 #include "platform/platform.h"
-#include "run/format.h"
-#include "run/text.h"
 #include "shell/batch.h"
 
 bool names_equal(const char* a, const char* b) {

@@ -2,16 +2,16 @@
 // and exactly one end (a name, the listing, scan only, or the menu).
 #include "run/run.h"
 
-#include "menu/cutters.h"
+#include "base/cutters.h"
+#include "base/format.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
 #include "menu/model.h"
 #include "menu/scanner.h"
 #include "menu/select.h"
+#include "options/options.h"
 #include "platform/platform.h"
-#include "run/format.h"
-#include "run/limits.h"
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
 #include "screen/console.h"
 #include "screen/layout.h"
 #include "screen/selection.h"
@@ -49,14 +49,7 @@ void prepare_console() {
 }
 
 void run_menu() {
-  current_page = &page_ring;
-  while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
-    make_page_current(current_page);
-    // Held at the largest 16-bit count: pages beyond it (only a host heap
-    // holds so many) all show that number instead of a wrapped one.
-    if (settings.page_count < 32767) settings.page_count = (int16_t)(settings.page_count + 1);
-    layout_page(settings.page_count);
-  }
+  layout_every_page();
   int16_t chosen = selection_loop();
   if (chosen != 0) set_batch_position(entry_at(current_entries, chosen)->batch_position);
 }

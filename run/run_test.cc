@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "menu/model.h"
-#include "run/program.h"
 #include "tests/exit_trap.h"
 #include "tests/temp_file.h"
 

@@ -1,8 +1,8 @@
 // Console bytes out, keys in, and the Ctrl-Break state, over the platform.
 #include "screen/console.h"
 
+#include "base/settings.h"
 #include "platform/platform.h"
-#include "run/settings.h"
 
 namespace {
 uint16_t saved_break_state;  // the Ctrl-Break check state before the run

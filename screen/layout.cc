@@ -5,11 +5,11 @@
 // or a cursor move costs no formatting and no allocation.
 #include "screen/layout.h"
 
+#include "base/format.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "menu/model.h"
-#include "run/format.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/console.h"
 #include "screen/template.h"
 
@@ -117,3 +117,15 @@ void begin_screen() {
 }
 
 void end_screen() { put_text(settings.screen_exit_seq); }
+
+void layout_every_page() {
+  settings.page_count = 0;
+  current_page = &page_ring;
+  while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
+    make_page_current(current_page);
+    // Held at the largest 16-bit count: pages beyond it (only a host heap
+    // holds so many) all show that number instead of a wrapped one.
+    if (settings.page_count < 32767) settings.page_count = (int16_t)(settings.page_count + 1);
+    layout_page(settings.page_count);
+  }
+}

@@ -6,6 +6,10 @@
 
 // Lays out the current page, page number page_number (from 1).
 void layout_page(int16_t page_number);
+// Makes every page current in turn, from the first, counts it in
+// page_count (from 0) and lays it out with that number; afterwards
+// page_count is the number of pages and current_page is null.
+void layout_every_page();
 void draw_page();
 void erase_page();
 // Writes screen_init_seq and registers end_screen as an exit handler.

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
+#include "base/settings.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
-#include "run/settings.h"
 #include "screen/test_menu.h"
 #include "tests/exit_trap.h"
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/screen_model.h"
+#include "base/program.h"
+#include "pick-sim/cli.h"
+#include "pick-sim/screen_model.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
 #include "run/run.h"
 #include "tests/exit_trap.h"
+#include "tests/menu_runs.h"
 
 namespace {
 
@@ -46,34 +48,17 @@ std::string read_file(const std::string& name) {
   return s.str();
 }
 
-// 25 lines: the given (row, text) pairs, every other line empty.
-std::string screen(const std::vector<std::pair<int, std::string>>& rows) {
-  std::vector<std::string> lines(25);
-  for (auto& r : rows) lines[r.first - 1] = r.second;
-  std::string out;
-  for (auto& l : lines) out += l + "\n";
-  return out;
-}
+using menu_runs::screen;
 
 TEST(MenuRun, WorkedExample) {
-  struct Case {
-    const char* fixture;
+  for (const menu_runs::WorkedCase& c : menu_runs::worked_cases()) {
     std::vector<uint8_t> keys;
-    uint32_t position;
-  } cases[] = {
-      {"worked.bat", {0x0A, 0x0D}, 99},        // Down, Enter: Calculator
-      {"worked.bat", {0x00, 0x50, 0x0D}, 99},  // the PC/AT Down arrow
-      {"worked.bat", {0x1B}, 36},              // cancelled: goes on after PICK
-      {"worked.bat", {0x0E, 0x0D}, 138},       // next page: Puzzle
-      {"worked.bat", {0x0C, 0x0D}, 99},        // two columns: Right
-      {"worked_end.bat", {0x1B}, 174},         // -o: cancelling ends the file
-      {"worked_end.bat", {0x0A, 0x0D}, 99},
-  };
-  for (const Case& c : cases) {
-    Result r = run(c.fixture, 36, c.keys);
-    EXPECT_EQ(r.code, 0) << c.fixture;
-    EXPECT_EQ(r.err, "") << c.fixture;
-    EXPECT_EQ(r.position, c.position) << c.fixture << " " << ::testing::PrintToString(c.keys);
+    std::string error;
+    ASSERT_TRUE(sim::parse_key_script(c.keys, &keys, &error)) << error;
+    Result r = run(c.file, menu_runs::AFTER_PICK, keys);
+    EXPECT_EQ(r.code, 0) << c.file << " " << c.keys;
+    EXPECT_EQ(r.err, "") << c.file << " " << c.keys;
+    EXPECT_EQ(r.position, c.position) << c.file << " " << c.keys;
   }
 }
 

@@ -5,8 +5,8 @@
 // now under the cursor is drawn in cursor form.
 #include "screen/selection.h"
 
-#include "run/settings.h"
-#include "run/text.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "screen/console.h"
 #include "screen/layout.h"
 #include "screen/movement.h"

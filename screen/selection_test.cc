@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
+#include "base/settings.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "screen/movement.h"
 #include "screen/test_menu.h"
 #include "tests/exit_trap.h"
 
@@ -130,39 +129,41 @@ TEST_F(Selection, PrefixStates) {
 }
 
 // Every code that reaches a slot, from every entry of a page of 7 entries in
-// groups of 3, in both kinds of layout. The cursor is placed with a code
-// from the key interrupt first.
+// groups of 3, in both kinds of layout, to where the screen says it goes.
+// The cursor is placed with a code from the key interrupt first.
+//   column-wise:  1 4 7      H:  1 2 3
+//                 2 5            4 5 6
+//                 3 6            7
 TEST_F(Selection, KeyCodesReachTheirSlots) {
   struct Slot {
-    MoveFunction MovementSlots::*slot;
+    const char* name;
     std::vector<std::vector<uint16_t>> codes;
+    const char* column_wise;  // the entry reached from 1 .. 7
+    const char* horizontal;
   } slots[] = {
-      {&MovementSlots::move_row_start, {{0x01}, {0x00, 0x73}}},
-      {&MovementSlots::move_column_bottom, {{0x03}}},
-      {&MovementSlots::move_down, {{0x18}, {0x0A}, {0x1F}, {0x00, 0x50}}},
-      {&MovementSlots::move_row_end, {{0x06}, {0x00, 0x74}}},
-      {&MovementSlots::move_left, {{0x13}, {0x08}, {0x1D}, {0x00, 0x4B}}},
-      {&MovementSlots::move_right, {{0x04}, {0x0C}, {0x1C}, {0x00, 0x4D}}},
-      {&MovementSlots::move_column_top, {{0x12}}},
-      {&MovementSlots::move_up, {{0x05}, {0x0B}, {0x1E}, {0x00, 0x48}}},
+      {"row start", {{0x01}, {0x00, 0x73}}, "1231231", "1114447"},
+      {"column bottom", {{0x03}}, "3336667", "7567567"},
+      {"down", {{0x18}, {0x0A}, {0x1F}, {0x00, 0x50}}, "2345677", "4567567"},
+      {"row end", {{0x06}, {0x00, 0x74}}, "7567567", "3336667"},
+      {"left", {{0x13}, {0x08}, {0x1D}, {0x00, 0x4B}}, "1231234", "1123456"},
+      {"right", {{0x04}, {0x0C}, {0x1C}, {0x00, 0x4D}}, "4567567", "2345677"},
+      {"column top", {{0x12}}, "1114447", "1231231"},
+      {"up", {{0x05}, {0x0B}, {0x1E}, {0x00, 0x48}}, "1123456", "1231234"},
   };
   for (int16_t fill : {FILL_DEFAULT, FILL_H}) {
     init_settings();
     settings.fill_order = fill;
     settings.columns = 3;
-    // Seven entries in three columns of 3 (default) or rows of 3 (H).
     for (const Slot& s : slots) {
+      const char* expected = fill == FILL_H ? s.horizontal : s.column_wise;
       for (const std::vector<uint16_t>& codes : s.codes) {
         for (int16_t e = 1; e <= 7; ++e) {
           std::vector<uint16_t> answers = {(uint16_t)(0x100 + e)};
           answers.insert(answers.end(), codes.begin(), codes.end());
           answers.push_back(0x0D);
           Outcome out = run_codes({{"", test_menu::numbered(7)}}, answers);
-          current_entry_count = 7;
-          group_length = 3;
-          bind_movement_slots(fill == FILL_H);
-          EXPECT_EQ(out.result, (movement_slots.*s.slot)(e))
-              << "fill " << fill << " code " << codes.back() << " from " << e;
+          EXPECT_EQ(out.result, expected[e - 1] - '0')
+              << s.name << ", fill " << fill << " code " << codes.back() << " from " << e;
         }
       }
     }

@@ -9,9 +9,9 @@
 // double-byte or full-width character and never inside one directive's text.
 #include "screen/template.h"
 
-#include "run/limits.h"
-#include "run/program.h"
-#include "run/text.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/program.h"
+#include "base/program.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "base/text.h"
 #include "menu/model.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/layout.h"
 
 namespace test_menu {
@@ -40,14 +40,9 @@ inline void build(const std::vector<Page>& pages) {
     int16_t n = (int16_t)page.entries.size();
     set_page_counts(made, n, compute_rows_used(n));
   }
-  settings.page_count = 0;
-  current_page = &page_ring;
-  while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
-    make_page_current(current_page);
-    if (settings.page_count < 32767) settings.page_count = (int16_t)(settings.page_count + 1);
-    layout_page(settings.page_count);
-    if (current_page->next == &page_ring) break;
-  }
+  layout_every_page();
+  // The page laid out last stays current, so a test can draw it at once.
+  if (page_ring.prev != &page_ring) current_page = page_ring.prev;
 }
 
 // Titles "E1" .. "En".

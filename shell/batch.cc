@@ -2,11 +2,11 @@
 // signature and the block's owner, and writes the batch position there.
 #include "shell/batch.h"
 
+#include "base/format.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/text.h"
 #include "platform/platform.h"
-#include "run/format.h"
-#include "run/limits.h"
-#include "run/program.h"
-#include "run/text.h"
 
 FarAddress batch_context;
 

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "menu/model.h"
+typedef uint32_t BatchPosition;  // byte offset in the batch file as stored
 
 struct FarAddress {
   uint16_t segment;

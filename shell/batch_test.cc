@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "run/program.h"
-#include "run/settings.h"
+#include "base/program.h"
+#include "base/settings.h"
 #include "tests/exit_trap.h"
 #include "tests/temp_file.h"
 

@@ -7,9 +7,9 @@
 
 #include <functional>
 
+#include "base/program.h"
+#include "base/settings.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
-#include "run/settings.h"
 
 namespace exit_trap {
 

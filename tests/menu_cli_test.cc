@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/menu_runs.h"
 #include "tests/run_sim.h"
 
 namespace {
@@ -30,38 +31,17 @@ std::vector<std::string> calls(const SimResult& r) {
   return out;
 }
 
-// 25 lines: the given (row, text) pairs, every other line empty.
-std::string screen(const std::vector<std::pair<int, std::string>>& rows) {
-  std::vector<std::string> lines(25);
-  for (auto& r : rows) lines[r.first - 1] = r.second;
-  std::string out;
-  for (auto& l : lines) out += l + "\n";
-  return out;
-}
+using menu_runs::screen;
 
 std::string blanks(int n) { return std::string(n, ' '); }
 
 TEST(MenuCli, WorkedExample) {
-  struct Case {
-    const char* file;
-    const char* keys;
-    const char* position;
-    const char* continues_with;
-  } cases[] = {
-      {"worked.bat", "Down Enter", "99", "\"CALC\""},
-      {"worked.bat", "^J Enter", "99", "\"CALC\""},   // the PC-9800's down key
-      {"worked.bat", "^L,Space", "99", "\"CALC\""},   // its right key: two columns
-      {"worked.bat", "Esc", "36", "\"GOTO END\""},
-      {"worked.bat", "PgDn Enter", "138", "\"PUZZLE\""},
-      {"worked.bat", "^N ^P Down Enter", "99", "\"CALC\""},
-      {"worked_end.bat", "Esc", "174", "null"},
-      {"worked_end.bat", "Down Enter", "99", "\"CALC\""},
-  };
-  for (const Case& c : cases) {
+  for (const menu_runs::WorkedCase& c : menu_runs::worked_cases()) {
     SimResult r = run({"--keys", c.keys, fixture(c.file)});
     EXPECT_EQ(r.status, 0) << c.file << " " << c.keys << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(json_field(r.report, "batch_position"), c.position) << c.file << " " << c.keys;
+    EXPECT_EQ(json_field(r.report, "batch_position"), std::to_string(c.position))
+        << c.file << " " << c.keys;
     EXPECT_EQ(json_field(r.report, "continues_with"), c.continues_with);
   }
 }

@@ -14,7 +14,8 @@ global fail_critical_error
 ; Near-called (32-bit return address) from the inline assembly of dos.h in
 ; place of INT n. The handler gets and gives back the 16-bit registers and
 ; the flags; the upper halves of EAX to EBP are those of before the call,
-; whatever a handler written for 16-bit callers left in them.
+; whatever a handler written for 16-bit callers left in them; the direction
+; flag is clear again, as the compiled code needs it.
 %macro gate 1
         push    ebp
         push    edi
@@ -34,6 +35,7 @@ global fail_critical_error
         mov     [esp + 22], di
         mov     [esp + 26], bp
         popf
+        cld                             ; what the compiled code assumes
         pop     eax
         pop     ebx
         pop     ecx

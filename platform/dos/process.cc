@@ -1,9 +1,9 @@
 // The process side of PICK.EXE: start-up after start.asm, the program path
 // and the environment from the environment block, the command tail, the
 // heap inside the program's one segment, Ctrl-C and the exit.
+#include "base/program.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
-#include "run/program.h"
 #include "run/run.h"
 
 extern "C" {
@@ -95,22 +95,30 @@ BlockHeader*& next_spare(BlockHeader* block) { return *(BlockHeader**)(block + 1
 
 void* platform_alloc(uint16_t size) {
   if (heap_break == nullptr) heap_break = __bss_end;
+  // Rounded up to a multiple of 4 in 16 bits, which a size above FFFCh
+  // would pass; no such block fits anyway.
+  if (size > 0xFFFCu) return NULL;
   // Room for the spare list's link, once the block is released.
-  uint32_t rounded = size < 4 ? 4u : ((uint32_t)size + 3u) & ~3u;
+  uint16_t rounded = size < 4 ? (uint16_t)4 : (uint16_t)((size + 3u) & ~3u);
   BlockHeader* spare = spare_list;
   if (spare != NULL && block_size(spare) >= rounded &&
-      block_size(spare) - rounded <= SPARE_SLACK) {
+      (uint16_t)(block_size(spare) - rounded) <= SPARE_SLACK) {
     spare_list = next_spare(spare);
     set_state(spare, IN_USE);
     return spare + 1;
   }
-  uint32_t end = (uint32_t)(uintptr_t)heap_break + sizeof(BlockHeader) + rounded;
-  if (end > dos::memory_end() - STACK_RESERVE) return NULL;
+  // The heap ends STACK_RESERVE bytes below the end of the segment's
+  // memory, which is at most 10000h: the top and the room fit 16 bits.
+  uint16_t top = (uint16_t)(dos::memory_end() - STACK_RESERVE);
+  uint16_t at = dos::near_offset(heap_break);
+  uint16_t room = at < top ? (uint16_t)(top - at) : (uint16_t)0;
+  if (room < sizeof(BlockHeader) || (uint16_t)(room - sizeof(BlockHeader)) < rounded)
+    return NULL;
   BlockHeader* block = (BlockHeader*)heap_break;
   block->previous = dos::near_offset(top_block);
-  block->size = (uint16_t)rounded;  // IN_USE
+  block->size = rounded;  // IN_USE
   top_block = block;
-  heap_break = (char*)(uintptr_t)end;
+  heap_break += sizeof(BlockHeader) + rounded;
   return block + 1;
 }
 

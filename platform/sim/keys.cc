@@ -1,10 +1,9 @@
 // The simulated console and key sources: console bytes are recorded (and
-// shown in the live terminal, when there is one), keys come from the
-// machine's script or the live terminal, software interrupts answer from
+// shown in the host's live terminal, when there is one), keys come from the
+// machine's script or that terminal, software interrupts answer from
 // their lists, and a program that waits for a key no script will deliver is
 // stopped rather than left to spin.
 #include "platform/platform.h"
-#include "platform/sim/live_terminal.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
 
@@ -14,7 +13,8 @@ namespace sim {
 namespace detail {
 
 void keys_ran_out() {
-  live_end();  // the message must not land on the menu's screen
+  // The message must not land on the menu's screen.
+  if (state().host != nullptr) state().host->give_back();
   static const char message[] = "pick-sim: keys ran out\n";
   write_all(2, message, sizeof message - 1);
   end_process(KEYS_RAN_OUT);
@@ -24,16 +24,17 @@ void keys_ran_out() {
 }  // namespace sim
 
 void console_put(uint8_t byte) {
-  state().console += (char)byte;
-  if (sim::detail::live_console()) sim::detail::live_put(byte);
+  sim::detail::State& s = state();
+  s.console += (char)byte;
+  if (s.host != nullptr && s.host->live_console()) s.host->put(byte);
 }
 
 // A scripted key is always waiting; the poll after the last one ends the run.
 int16_t console_poll() {
   sim::detail::State& s = state();
-  if (sim::detail::live_console()) {
+  if (s.host != nullptr && s.host->live_console()) {
     s.used_up_calls = 0;  // a person at the keyboard: the interrupt is only a hook
-    return sim::detail::live_poll();
+    return s.host->poll();
   }
   if (s.next_key >= s.machine.keys.size()) sim::detail::keys_ran_out();
   s.used_up_calls = 0;

@@ -12,32 +12,31 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/sim/live_terminal.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
-#include "platform/sim/terminal_text.h"
 
 using sim::detail::state;
 
 namespace {
 
-// --utf8: one converter a stream, since a pair may be split between writes.
-sim::DosTextToUtf8 utf8_out, utf8_err;
-
-// Writes to the process's standard output or error, after a live menu's
-// screen is gone.
+// Writes to the process's standard output or error, through the host when
+// there is one.
 void write_process_stream(int fd, const std::string& bytes) {
-  if (bytes.empty() || sim::detail::live_hold(fd, bytes)) return;
-  sim::detail::write_all(fd, bytes.data(), bytes.size());
+  sim::detail::State& s = state();
+  if (s.host != nullptr) {
+    s.host->write_stream(fd, bytes);
+  } else if (!bytes.empty()) {
+    sim::write_all(fd, bytes.data(), bytes.size());
+  }
 }
 
 }  // namespace
 
 namespace sim {
 
-bool ran_live() { return detail::went_live(); }
+void attach_host(Host* host) { state().host = host; }
 
-namespace detail {
+bool stdin_reopened() { return state().stdin_reopened; }
 
 void write_all(int fd, const char* bytes, size_t n) {
   while (n > 0) {
@@ -52,17 +51,12 @@ void write_all(int fd, const char* bytes, size_t n) {
 }
 
 void end_process(uint8_t code) {
-  live_end();
-  if (state().machine.utf8_streams && !state().machine.capture_streams) {
-    write_process_stream(1, utf8_out.finish());
-    write_process_stream(2, utf8_err.finish());
-  }
+  if (state().host != nullptr) state().host->finish();
   if (exit_hook != nullptr) exit_hook(code);
   fflush(nullptr);
   _exit(code);
 }
 
-}  // namespace detail
 }  // namespace sim
 
 const char* program_path() { return state().machine.program.c_str(); }
@@ -111,7 +105,7 @@ void ignore_interrupt_signal() {
   state().signal_ignored = true;
 }
 
-void platform_exit(uint8_t code) { sim::detail::end_process(code); }
+void platform_exit(uint8_t code) { sim::end_process(code); }
 
 void write_stream(uint8_t handle, const char* bytes, uint16_t length) {
   std::string text;
@@ -124,8 +118,6 @@ void write_stream(uint8_t handle, const char* bytes, uint16_t length) {
   bool to_err = handle == STDERR_HANDLE;
   if (s.machine.capture_streams) {
     (to_err ? s.err : s.out) += text;
-  } else if (s.machine.utf8_streams) {
-    write_process_stream(to_err ? 2 : 1, (to_err ? utf8_err : utf8_out).put(text));
   } else {
     write_process_stream(to_err ? 2 : 1, text);
   }

@@ -1,7 +1,8 @@
 // The simulated DOS machine behind pick-sim and the tests: a 1 MiB memory
 // image laid out like the interpreter's, scripted keys and interrupt answers,
 // and records of what the program did (console bytes, streams, interrupt
-// calls). This is host C++; only platform/sim and the tests include it.
+// calls). This is host C++; only platform/sim, pick-sim and the tests
+// include it.
 #pragma once
 
 #include <stddef.h>
@@ -49,13 +50,6 @@ struct Machine {
 
   // Console keys in order; each is a byte 0..255.
   std::vector<uint8_t> keys;
-  // pick-sim without a key script: the console and its keys are the
-  // process's terminal when there is one (standard input, or /dev/tty after
-  // redirected names), shown on its alternate screen unless inline_screen.
-  bool live_terminal = false;
-  bool inline_screen = false;
-  // Standard output and error as UTF-8 with "\n" line ends (not captured).
-  bool utf8_streams = false;
   // Software interrupts that exist, each with its DX answers in turn; once
   // used up an interrupt answers 0xFFFF. Other numbers leave DX unchanged.
   std::map<uint8_t, std::vector<uint16_t>> interrupts;
@@ -101,8 +95,43 @@ long file_reads();                  // host read calls made for text streams
 // pick-sim uses it to write its report.
 extern void (*exit_hook)(uint8_t code);
 
-// True when the menu ran live in the terminal.
-bool ran_live();
+bool stdin_reopened();              // reopen_stdin_on_console was called
+
+// What may stand behind the console and the process's own streams besides
+// the records: pick-sim's live terminal and its UTF-8 streams. With none
+// (the tests), console bytes are only recorded, keys come from the script
+// and streams that are not captured are written as they are.
+class Host {
+ public:
+  // True when the console is a terminal, for its bytes and its keys; the
+  // first call may decide.
+  virtual bool live_console() = 0;
+  virtual void put(uint8_t byte) = 0;
+  // The next key code, or -1 when none came.
+  virtual int16_t poll() = 0;
+  // Bytes for standard output (fd 1) or error (fd 2), as the DOS stream
+  // holds them, when the streams are not captured.
+  virtual void write_stream(int fd, const std::string& bytes) = 0;
+  // Gives the terminal back, before a last message of the simulator's own.
+  virtual void give_back() = 0;
+  // The process ends: the terminal given back, what the streams still hold
+  // written.
+  virtual void finish() = 0;
+
+ protected:
+  ~Host() {}
+};
+
+// Null for none; stays over boot.
+void attach_host(Host* host);
+
+// Writes all n bytes to fd, going on after interrupted writes; a closed
+// pipe or terminal loses the rest. Async-signal-safe.
+void write_all(int fd, const char* bytes, size_t n);
+
+// Ends the run: the host finishes, exit_hook runs, the host's streams are
+// flushed and the process ends with code.
+[[noreturn]] void end_process(uint8_t code);
 
 // Status 125 with "pick-sim: keys ran out" (through exit_hook's path) when the
 // program waits for a key that no script will deliver any more.

@@ -37,20 +37,16 @@ struct State {
   size_t next_key = 0;                      // index into machine.keys
   std::vector<size_t> next_answer;          // per interrupt number
   long used_up_calls = 0;                   // in a row, no key delivered since
+
+  Host* host = nullptr;  // kept over boot
 };
 
 State& state();
 
 // Ends the run as pick-sim's own doing: "pick-sim: keys ran out" on the real
-// standard error, exit_hook, status 125.
+// standard error (after the host gave its terminal back), exit_hook, status
+// 125.
 [[noreturn]] void keys_ran_out();
-
-// Writes all n bytes to fd, going on after interrupted writes; a closed
-// pipe or terminal loses the rest. Async-signal-safe.
-void write_all(int fd, const char* bytes, size_t n);
-
-// Gives a live terminal back, runs exit_hook, flushes the host's streams and ends the process.
-[[noreturn]] void end_process(uint8_t code);
 
 }  // namespace detail
 }  // namespace sim

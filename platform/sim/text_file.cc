@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/text_lines.h"
 #include "platform/sim/state.h"
+#include "platform/text_lines.h"
 
 using sim::detail::state;
 

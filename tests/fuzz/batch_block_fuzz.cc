@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
+#include "base/settings.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
-#include "run/settings.h"
 #include "shell/batch.h"
 #include "tests/fuzz/support.h"
 

@@ -11,12 +11,13 @@
 
 #include <string>
 
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "options/letter_table.h"
+#include "options/letters.h"
+#include "options/options.h"
 #include "platform/sim/sim.h"
-#include "run/letters.h"
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "tests/fuzz/support.h"
 
 namespace {

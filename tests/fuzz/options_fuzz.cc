@@ -1,10 +1,11 @@
 // Fuzz target: word splitting and option parsing from each of the three
 // sources (environment, command line, the batch file's option line).
 //
-// Input: one byte choosing the source, then the option text. The words of
-// every split are checked against the splitting rules written out plainly
-// here: at most 255 words with word 0, every word inside the text, an end
-// mark after the last. The parse must either return with settings that the
+// Input: one byte choosing the source, then the option text. Every split
+// must give at most 255 words with word 0, each inside the text and after
+// the one before, and an end mark after the last. A fourth choice builds a
+// text from words written by the splitting rules (bare or quoted, with
+// their escapes) and requires exactly those words back. The parse must either return with settings that the
 // option table allows, or end through the option error (exit code 1, caught
 // at the platform seam) with its message when messages are on.
 #include <string.h>
@@ -12,90 +13,139 @@
 #include <string>
 #include <vector>
 
-#include "menu/cutters.h"
+#include "base/cutters.h"
+#include "base/format.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "options/options.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/format.h"
-#include "run/limits.h"
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "tests/fuzz/support.h"
 
 namespace {
 
-// The words after word 0, by the splitting rules.
-std::vector<std::string> model_split(const std::string& text) {
+// A text built from words chosen here, each written by the splitting rules
+// (bare, or inside single or double quotes, with their escapes), and the
+// words that it must split into.
+struct Written {
+  std::string text;
   std::vector<std::string> words;
-  auto at = [&](size_t k) -> uint8_t { return k < text.size() ? (uint8_t)text[k] : 0; };
-  size_t i = 0;
-  uint8_t quote = 0;
-  while (i < text.size() && words.size() + 1 < 255) {
-    if (quote == 0 && is_blank(at(i))) {
-      ++i;
+};
+
+uint8_t any_lead(uint8_t k) { return k % 2 ? (uint8_t)(0x81 + k % 31) : (uint8_t)(0xE0 + k % 29); }
+bool blank(uint8_t b) { return b == ' ' || b == '\t'; }
+bool quote(uint8_t b) { return b == '"' || b == '\''; }
+
+Written write_words(fuzz::Input& in) {
+  Written w;
+  if (in.byte() % 2) w.text += " \t"[in.byte() % 2];
+  bool glued = false;  // the next word may follow without a blank
+  while (!in.empty()) {
+    uint8_t how = in.byte() % 3;  // bare, '...', "..."
+    char q = how == 1 ? '\'' : '"';
+    bool quoted = how != 0;
+    if (!quoted && glued) {
+      w.text += ' ';
+    }
+    std::string text, word;
+    std::vector<std::string> parts;  // words ended inside this quote
+    int units = in.byte() % 8 + (quoted ? 0 : 1);
+    bool lone_end = false;  // the word ends in a lone lead byte or backslash
+    bool after_backslash = false;
+    for (int u = 0; u < units; ++u) {
+      uint8_t k = in.byte();
+      uint8_t b = (uint8_t)(1 + in.byte() % 0x80);
+      bool last = u + 1 == units;
+      bool backslash_before = after_backslash;
+      size_t before = text.size();
+      switch (k % 6) {
+        case 0:
+        case 1:
+          // An ordinary byte; inside quotes blanks and the other quote too.
+          if (b == '\\' || b == (uint8_t)q || (!quoted && (blank(b) || quote(b))) ||
+              (backslash_before && quote(b)))
+            b = 'w';
+          text += (char)b;
+          word += (char)b;
+          break;
+        case 2: {
+          // A pair: its second byte is any byte but NUL and the blanks.
+          uint8_t second = blank(b) ? (uint8_t)'\\' : b;
+          if (in.byte() % 2) second = (uint8_t)(0x80 + in.byte() % 0x7F);
+          if (second == 0) second = '\'';
+          text += (char)any_lead(k);
+          text += (char)second;
+          word += (char)any_lead(k);
+          word += (char)second;
+          break;
+        }
+        case 3: {
+          // An escaped quote: the quote, as an ordinary byte.
+          char c = in.byte() % 2 ? '"' : '\'';
+          text += '\\';
+          text += c;
+          word += c;
+          break;
+        }
+        case 4:
+          // A backslash before anything but a quote stands as it is.
+          text += '\\';
+          word += '\\';
+          break;
+        default:
+          // A lead byte with a blank after it: the blank ends the word, even
+          // inside quotes, which stay open for the next word.
+          if (quoted && !last) {
+            text += (char)any_lead(k);
+            text += " \t"[b % 2];
+            word += (char)any_lead(k);
+            parts.push_back(word);
+            word.clear();
+          } else if (!quoted && last) {
+            text += (char)any_lead(k);
+            word += (char)any_lead(k);
+            lone_end = true;
+          }
+          break;
+      }
+      if (text.size() != before) after_backslash = k % 6 == 4;
+    }
+    // A backslash last of all would take the closing quote for an escaped one.
+    if (after_backslash && quoted) {
+      text += 'w';
+      word += 'w';
+    }
+    if (after_backslash && !quoted) lone_end = true;
+    if (quoted) {
+      text = q + text + q;
+    } else if (word.empty()) {
       continue;
     }
-    std::string word;
-    bool has_byte = false;
-    for (;;) {
-      uint8_t b = at(i);
-      if (b == 0) break;
-      if (is_lead_byte(b)) {
-        word += (char)b;
-        has_byte = true;
-        ++i;
-        if (at(i) == 0) break;
-        if (is_blank(at(i))) {
-          ++i;
-          break;
-        }
-        word += (char)at(i++);
-        continue;
-      }
-      if (b == '\\') {
-        if (at(i + 1) == '"' || at(i + 1) == '\'') {
-          word += (char)at(i + 1);
-          i += 2;
-        } else {
-          word += '\\';
-          ++i;
-        }
-        has_byte = true;
-        continue;
-      }
-      if (quote != 0) {
-        ++i;
-        if (b == quote) {
-          quote = 0;
-          break;
-        }
-        word += (char)b;
-        has_byte = true;
-        continue;
-      }
-      if (b == '"' || b == '\'') {
-        ++i;
-        quote = b;
-        if (!has_byte) continue;
-        break;
-      }
-      if (is_blank(b)) {
-        ++i;
-        break;
-      }
-      word += (char)b;
-      has_byte = true;
-      ++i;
+    w.text += text;
+    w.words.insert(w.words.end(), parts.begin(), parts.end());
+    w.words.push_back(word);
+    // After a closing quote the next word may start at once; after a bare
+    // word only a quoted one may, whose quote ends the bare word.
+    uint8_t gap = in.byte();
+    bool needs_blank = lone_end;
+    if (gap % 3 == 0 && !needs_blank) {
+      glued = !quoted;  // a bare word next would merge with this one
+      continue;
     }
-    words.push_back(word);
+    glued = false;
+    int blanks = gap % 3;
+    for (int i = 0; i < blanks || i < 1; ++i) w.text += " \t"[(gap >> 2 >> i) & 1];
   }
-  return words;
+  if (w.words.size() > MAX_WORD_COUNT - 1) w.words.resize(MAX_WORD_COUNT - 1);
+  return w;
 }
 
 // Splits a heap copy of text (so that a stray read or write is seen) and
 // checks the word list; the buffers stay with the caller for the parse.
-int16_t split_and_check(const std::string& text, char* word0, char*& buffer, char**& words) {
+int16_t split_and_check(const std::string& text, char* word0, char*& buffer, char**& words,
+                        const std::vector<std::string>* expected = nullptr) {
   buffer = new char[text.size() + 1];
   memcpy(buffer, text.c_str(), text.size() + 1);
   words = new char*[WORD_SLOTS];
@@ -115,9 +165,10 @@ int16_t split_and_check(const std::string& text, char* word0, char*& buffer, cha
     FUZZ_CHECK(w + n <= end);
     previous_end = w + n;
   }
-  std::vector<std::string> expected = model_split(text);
-  FUZZ_CHECK((size_t)count == expected.size() + 1);
-  for (int16_t i = 1; i < count; ++i) FUZZ_CHECK(expected[i - 1] == words[i]);
+  if (expected != nullptr) {
+    FUZZ_CHECK((size_t)count == expected->size() + 1);
+    for (int16_t i = 1; i < count; ++i) FUZZ_CHECK((*expected)[i - 1] == words[i]);
+  }
   return count;
 }
 
@@ -245,11 +296,26 @@ void from_batch_file(const std::string& text) {
   delete[] words;
 }
 
+void written_words(fuzz::Input& in) {
+  Written w = write_words(in);
+  char word0[] = "PICK";
+  char* buffer;
+  char** words;
+  split_and_check(w.text, word0, buffer, words, &w.words);
+  delete[] buffer;
+  delete[] words;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  uint8_t source = in.byte() % 3;
+  uint8_t source = in.byte() % 4;
+  if (source == 3) {
+    written_words(in);
+    fuzz::clean_up();
+    return 0;
+  }
   std::string text = in.rest();
   text = text.substr(0, text.find('\0'));  // every source is a C string
   switch (source) {

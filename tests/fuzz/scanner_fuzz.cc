@@ -25,15 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "menu/model.h"
 #include "menu/scanner.h"
+#include "options/options.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/limits.h"
-#include "run/options.h"
-#include "run/program.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "shell/batch.h"
 #include "tests/fuzz/support.h"
 

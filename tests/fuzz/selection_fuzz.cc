@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
+#include "base/settings.h"
 #include "menu/model.h"
 #include "platform/sim/sim.h"
-#include "run/program.h"
-#include "run/settings.h"
 #include "screen/selection.h"
 #include "screen/test_menu.h"
 #include "tests/fuzz/support.h"

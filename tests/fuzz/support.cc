@@ -6,11 +6,11 @@
 
 #include <unordered_set>
 
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/text.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/limits.h"
-#include "run/program.h"
-#include "run/text.h"
 #include "tests/exit_trap.h"
 
 // The platform functions under their C++ names, as the linker sees them.

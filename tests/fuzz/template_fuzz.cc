@@ -1,31 +1,34 @@
-// Fuzz target: label template expansion. The expansion must never pass 255
-// bytes, and must equal the expansion rules written out plainly here (with
-// printf itself as the judge of the decimal forms), cut before the first
-// piece that would not fit: a byte, a double-byte character, or all that one
-// directive writes.
+// Fuzz target: label template expansion. The template is built here from
+// pieces, each with the output that the expansion rules give it (printf
+// itself judges the decimal forms); the expansion must be those outputs in
+// order, stopping before the first piece that would pass 255 bytes, or at
+// a piece that ends the text. A second kind of input is any text at all,
+// whose expansion must stay within 255 bytes.
 //
-// Input: the value (two bytes, little-endian, any 16-bit number), then the
-// template text.
+// Input: the value (two bytes, little-endian, any 16-bit number), a byte
+// that chooses the kind, then the pieces or the text.
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
+#include "base/settings.h"
 #include "platform/sim/sim.h"
-#include "run/settings.h"
-#include "run/text.h"
 #include "screen/template.h"
 #include "tests/fuzz/support.h"
 
 namespace {
 
-uint8_t at(const std::string& s, size_t k) { return k < s.size() ? (uint8_t)s[k] : 0; }
+const int MAX_EXPANSION = 255;
 
 std::string full_width(const std::string& s) {
   std::string out;
   for (char c : s) {
     uint8_t b = (uint8_t)c;
-    if (is_digit(b) || (b >= 'A' && b <= 'Z')) {
+    if (b >= '0' && b <= '9') {
+      out += '\x82';
+      out += (char)(b + 0x1F);
+    } else if (b >= 'A' && b <= 'Z') {
       out += '\x82';
       out += (char)(b + 0x1F);
     } else if (b >= 'a' && b <= 'z') {
@@ -40,81 +43,156 @@ std::string full_width(const std::string& s) {
   return out;
 }
 
-std::string model_expand(const std::string& t, int16_t value) {
+// A byte of a class, chosen by the input.
+uint8_t lead_byte(uint8_t k) { return k % 2 ? (uint8_t)(0x81 + k % 31) : (uint8_t)(0xE0 + k % 29); }
+uint8_t second_byte(uint8_t k) { return k % 2 ? (uint8_t)(0x40 + k % 63) : (uint8_t)(0x80 + k % 125); }
+// Neither NUL, '%', '\\' nor a lead byte.
+uint8_t plain_byte(uint8_t k) {
+  uint8_t b = (uint8_t)(1 + k % 0x80);
+  return (b == '%' || b == '\\') ? (uint8_t)'x' : b;
+}
+
+struct Flags {
+  std::string text;  // as written: sign, "0", width digit
+  char sign = 0;
+  bool zero = false;
+  int width = 0;
+};
+
+Flags read_flags(fuzz::Input& in) {
+  Flags f;
+  uint8_t k = in.byte();
+  if (k % 3 == 1) f.sign = '+';
+  if (k % 3 == 2) f.sign = '-';
+  f.zero = (k / 3) % 2 != 0;
+  bool has_width = (k / 6) % 2 != 0;
+  if (has_width) f.width = in.byte() % 10;
+  if (f.sign) f.text += f.sign;
+  if (f.zero) f.text += '0';
+  // Without the '0' flag a width digit 0 would be read as that flag; it
+  // pads nothing either way.
+  if (has_width && (f.zero || f.width != 0)) f.text += (char)('0' + f.width);
+  return f;
+}
+
+// printf's "%c" with the flags, for the letter codes.
+std::string letter_field(const Flags& f, char code) {
+  std::string fill(f.width > 1 ? f.width - 1 : 0, ' ');
+  if (f.sign == '-') return std::string(1, code) + fill;
+  if (f.zero) fill.assign(fill.size(), '0');
+  return fill + code;
+}
+
+struct Expected {
   std::string out;
-  auto add = [&](const std::string& piece) {
-    if (piece.size() > 255 - out.size()) return false;
+  bool ended = false;
+  // A piece goes in whole or, when it does not fit, ends the expansion.
+  void add(const std::string& piece) {
+    if (ended) return;
+    if (piece.size() > MAX_EXPANSION - out.size()) {
+      ended = true;
+      return;
+    }
     out += piece;
-    return true;
-  };
-  size_t i = 0;
-  while (at(t, i) != 0) {
-    uint8_t b = at(t, i);
-    if (is_lead_byte(b)) {
-      if (!is_second_byte(at(t, i + 1)) || !add(t.substr(i, 2))) break;
-      i += 2;
-    } else if (b == '\\') {
-      uint8_t next = at(t, i + 1);
-      if (is_lead_byte(next)) {
-        ++i;
-        continue;
-      }
-      if (next == 0 || next == '0') break;
-      if (!add(std::string(1, next == 's' ? ' ' : (char)next))) break;
-      i += 2;
-    } else if (b == '%') {
-      if (at(t, i + 1) == '%') {
-        if (!add("%")) break;
-        i += 2;
-        continue;
-      }
-      size_t j = i + 1;
-      char sign = 0;
-      if (at(t, j) == '+' || at(t, j) == '-') sign = (char)at(t, j++);
-      bool zero = false;
-      if (at(t, j) == '0') {
-        zero = true;
-        ++j;
-      }
-      int width = 0;
-      if (is_digit(at(t, j))) width = at(t, j++) - '0';
-      uint8_t conversion = at(t, j);
-      if (conversion == 0) break;
+  }
+};
+
+// Builds a template and what it expands to.
+void build(fuzz::Input& in, int16_t value, std::string* text, std::string* expected) {
+  Expected x;
+  while (!in.empty() && text->size() < 400) {
+    uint8_t kind = in.byte() % 16;
+    if (kind <= 3) {
+      char b = (char)plain_byte(in.byte());
+      *text += b;
+      x.add(std::string(1, b));
+    } else if (kind == 4) {
+      std::string pair = {(char)lead_byte(in.byte()), (char)second_byte(in.byte())};
+      *text += pair;
+      x.add(pair);
+    } else if (kind == 5) {
+      // A backslash and a byte: the byte, or a blank for "s".
+      uint8_t b = plain_byte(in.byte());
+      if (b == '0') b = '1';
+      if (in.byte() % 4 == 0) b = (uint8_t)"%\\s"[in.byte() % 3];
+      *text += '\\';
+      *text += (char)b;
+      x.add(b == 's' ? " " : std::string(1, (char)b));
+    } else if (kind == 6) {
+      // A backslash before a pair goes; the pair stays.
+      std::string pair = {(char)lead_byte(in.byte()), (char)second_byte(in.byte())};
+      *text += "\\" + pair;
+      x.add(pair);
+    } else if (kind == 7) {
+      *text += "%%";
+      x.add("%");
+    } else if (kind <= 11) {
+      Flags f = read_flags(in);
+      char conversion = "dDaAzZ"[in.byte() % 6];
+      *text += "%" + f.text + conversion;
       if (conversion == 'd' || conversion == 'D') {
         std::string format = "%";
-        if (sign) format += sign;
-        if (zero) format += '0';
-        if (width) format += (char)('0' + width);
+        if (f.sign) format += f.sign;
+        if (f.zero) format += '0';
+        if (f.width) format += std::to_string(f.width);
         format += 'd';
         char field[32];
         snprintf(field, sizeof field, format.c_str(), (int)value);
-        if (!add(conversion == 'd' ? field : full_width(field))) break;
-        i = j + 1;
-      } else if (conversion == 'a' || conversion == 'A' || conversion == 'z' ||
-                 conversion == 'Z') {
+        x.add(conversion == 'd' ? field : full_width(field));
+      } else {
         int base = (conversion == 'a' || conversion == 'z') ? 96 : 64;
         char code = (char)((value + base) & 0xFF);
-        std::string fill(width > 1 ? width - 1 : 0, sign != '-' && zero ? '0' : ' ');
-        std::string field = sign == '-' ? std::string(1, code) + fill : fill + code;
-        // A letter code 0 ends the text where it stands, as in a C string.
-        bool ends = code == 0;
+        std::string field = letter_field(f, code);
+        bool ends = code == 0;  // as in a C string, the text ends at it
         if (ends) field = field.substr(0, field.find('\0'));
-        if (conversion == 'z' || conversion == 'Z') field = full_width(field);
-        if (!add(field) || ends) break;
-        i = j + 1;
-      } else if (is_lead_byte(conversion)) {
-        // The directive's text stands; the pair is left to the pair rule.
-        if (!add(t.substr(i, j - i))) break;
-        i = j;
-      } else {
-        if (!add(t.substr(i, j + 1 - i))) break;
-        i = j + 1;
+        x.add(conversion == 'a' || conversion == 'A' ? field : full_width(field));
+        if (ends) x.ended = true;
       }
+    } else if (kind == 12) {
+      // No conversion: the directive's own text.
+      Flags f = read_flags(in);
+      char other = (char)plain_byte(in.byte());
+      if (strchr("dDaAzZ%+-0123456789", other) != nullptr) other = 'q';
+      *text += "%" + f.text + other;
+      x.add("%" + f.text + other);
+    } else if (kind == 13) {
+      // A pair where the conversion would stand: the directive's text, then
+      // the pair by the pair rule.
+      Flags f = read_flags(in);
+      std::string pair = {(char)lead_byte(in.byte()), (char)second_byte(in.byte())};
+      *text += "%" + f.text + pair;
+      x.add("%" + f.text);
+      x.add(pair);
     } else {
-      if (!add(std::string(1, (char)b))) break;
-      ++i;
+      // A piece that ends the expansion; what follows it is never looked at.
+      uint8_t how = in.byte() % 6;
+      std::string rest = in.rest();
+      rest = rest.substr(0, rest.find('\0'));
+      switch (how) {
+        case 0: *text += "\\0" + rest; break;
+        case 1: *text += (char)lead_byte(in.byte()); break;  // the last byte
+        case 2:
+          // A lead byte and a byte that is no second byte.
+          *text += (char)lead_byte((uint8_t)rest.size());
+          *text += "\x01\x20\x3F\x7F\xFD\xFF"[rest.size() % 6];
+          *text += rest;
+          break;
+        case 3: *text += "\\"; break;  // a lone backslash, last
+        case 4: *text += "%"; break;     // a lone '%', last
+        default: *text += "%" + read_flags(in).text; break;  // no conversion byte
+      }
+      x.ended = true;
+      break;
     }
   }
+  *expected = x.out;
+}
+
+std::string expand(const std::string& text, int16_t value) {
+  std::string copy = text;
+  char* expansion = expand_template(copy.c_str(), value);
+  std::string out(expansion);
+  FUZZ_CHECK(out.size() <= MAX_EXPANSION);
   return out;
 }
 
@@ -123,19 +201,20 @@ std::string model_expand(const std::string& t, int16_t value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   int16_t value = (int16_t)in.word();
-  std::string text = in.rest();
-  text = text.substr(0, text.find('\0'));
+  bool pieces = in.byte() % 4 != 0;
   sim::Machine machine;
   sim::boot(machine);
   init_settings();
-  char* template_text = new char[text.size() + 1];
-  memcpy(template_text, text.c_str(), text.size() + 1);
 
-  char* expansion = expand_template(template_text, value);
-  FUZZ_CHECK(strlen(expansion) <= 255);
-  FUZZ_CHECK(model_expand(text, value) == expansion);
-
-  delete[] template_text;
+  if (pieces) {
+    std::string text, expected;
+    build(in, value, &text, &expected);
+    FUZZ_CHECK(expand(text, value) == expected);
+  } else {
+    // Any text at all: within the limit, and no stray read or write.
+    std::string text = in.rest();
+    expand(text.substr(0, text.find('\0')), value);
+  }
   fuzz::clean_up();
   return 0;
 }

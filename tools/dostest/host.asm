@@ -15,13 +15,14 @@
 ;
 ; It can also misbehave as drivers and disks do: its INT 21h, INT 29h and
 ; key interrupt handlers then return with the upper halves of EAX to EBP
-; changed (the only 386 code here, run only in that mode); reads of the files pick opened, or
-; of standard input, fail; or a read raises INT 24h as DOS does for a disk
+; changed (the only 386 code here, run only in that mode); reads of the
+; files pick opened, or of standard input, fail; or a read raises INT 24h as DOS does for a disk
 ; error, through an INT 24h handler of its own that answers Abort as the
 ; interpreter's would. Around the run it copies the interrupt vector table,
 ; its own block up to its working data, the batch block and the environment
 ; (each with its MCB) and reports every byte that changed, the four bytes
-; of the batch position apart.
+; of the batch position apart. A watchdog on the timer ends a run that hangs
+; (exit code 124), so that the runs after it still take place.
 ;
 ; PICK.CTL, little-endian:
 ;   0  "PKC1"
@@ -35,7 +36,8 @@
 ;   12 u16 keys K   14 u16 interrupt answers A   16 u16 tail bytes T
 ;   18 u16 environment bytes E (NUL-separated, ended by an empty string)
 ;   20 u16 batch file name bytes N
-;   22 u8  modes: bit 0 INT 21h and INT 29h spoil the upper register halves,
+;   22 u8  modes: bit 0 INT 21h, INT 29h and the key interrupt spoil the
+;          upper register halves,
 ;          bit 1 the batch block of DOS 3.30 (position at 7, name at 31)
 ;          when DOS says 3
 ;   23 u8  read fault: 0 none, 1 reads of files pick opened fail, 2 reads of
@@ -68,8 +70,8 @@ CTL_SIZE        equ 4096
 LOG_LIMIT       equ 64
 IDLE_LIMIT      equ 100000          ; polls without a key before pick is stopped
 KEYS_RAN_OUT    equ 125
-HUNG            equ 124                 ; exit code of a run the watchdog ended
-WATCHDOG_TICKS  equ 182                 ; timer ticks (18.2 a second) a run may take
+HUNG            equ 124             ; exit code of a run the watchdog ended
+WATCHDOG_TICKS  equ 182             ; timer ticks (18.2 a second) a run may take
 BATCH_PARAS     equ 10              ; 160 bytes: the DOS 5 name starts at 32
 DOS330_PARAMETERS equ 11            ; DOS 3.30 block: ten words before the name
 RESULT_HEADER   equ 48

@@ -1,0 +1,366 @@
+// pick-sim's command line: the simulator options, BATCHFILE and the words
+// that become the program's command tail, and the key and interrupt scripts.
+#include "pick-sim/cli.h"
+
+#include <ctype.h>
+#include <string.h>
+
+namespace sim {
+
+namespace {
+
+const char USAGE[] =
+    "Usage: pick-sim [SIMULATOR OPTIONS] BATCHFILE [WORD ...]\n"
+    "Runs pick on a simulated MS-DOS machine whose command interpreter is\n"
+    "executing BATCHFILE. The WORDs, each after one blank, are pick's\n"
+    "command tail (cut at 127 bytes). The exit status is pick's exit code;\n"
+    "pick-sim's own errors exit with 125.\n"
+    "\n"
+    "Simulator options (before BATCHFILE; --NAME VALUE or --NAME=VALUE):\n"
+    "  --tail TEXT          the raw command tail instead of the WORDs\n"
+    "  --program PATH       argument 0 as DOS gives it (default C:\\PICK.EXE)\n"
+    "  --dos N              the DOS major version (default 5)\n"
+    "  --at N               line N of BATCHFILE ran pick: the batch position is\n"
+    "                       the offset of line N+1 (default: the first line whose\n"
+    "                       first word is the program's name; 0 when none);\n"
+    "                       --at 0: position 0, BATCHFILE is not read by pick-sim\n"
+    "  --fault NAME         no-interpreter, no-signature, no-batch, foreign-owner,\n"
+    "                       z-block (memory image); no-console (reopening standard\n"
+    "                       input fails), no-tell (the file position cannot be told),\n"
+    "                       read-error or critical-error (every read of a file pick\n"
+    "                       opens fails), stdin-read-error (reading redirected\n"
+    "                       standard input fails)\n"
+    "  --reads-before-fault N  reads of a stream that succeed before a read fault\n"
+    "                       (default 0)\n"
+    "  --dos330-block       DOS 3: the batch block as DOS 3.30 lays it out\n"
+    "  --heap BYTES         the most pick may allocate in all, its records counted\n"
+    "                       at their host sizes, not DOS's (default: no limit)\n"
+    "  --keys SCRIPT        console keys in order, separated by blanks or commas:\n"
+    "                       a printable character, Enter Esc Space Tab BS,\n"
+    "                       ^A..^_, Up Down Left Right PgUp PgDn CtrlLeft\n"
+    "                       CtrlRight (0 and the scan code), 0xNN (any byte)\n"
+    "  --interrupt N=DX,... software interrupt N answers these DX values in turn,\n"
+    "                       then 0xFFFF (numbers decimal or 0x hex)\n"
+    "  --report FILE        writes JSON: exit_code, batch_position,\n"
+    "                       continues_at_line, continues_with, interrupt_calls\n"
+    "  --console FILE       writes the raw console bytes\n"
+    "  --screen FILE        writes the final 80x25 screen as UTF-8 text\n"
+    "  --inline             a live menu draws on the terminal's screen as it\n"
+    "                       is, not on the alternate screen, and stays there\n"
+    "  --utf8               pick's standard output and error as UTF-8 with LF\n"
+    "                       line ends, not as DOS text (Shift-JIS, CR LF)\n"
+    "  --quiet              no closing line after a live run\n"
+    "  --help               shows this text\n"
+    "\n"
+    "Without --keys, when there is a terminal (standard input, or /dev/tty\n"
+    "when standard input is redirected), the menu runs live in it, and pick-sim\n"
+    "says at the end where the batch file goes on. Otherwise, when the program\n"
+    "waits for a key that no script will deliver, pick-sim stops it with\n"
+    "\"pick-sim: keys ran out\" and status 125.\n";
+
+struct NamedKey {
+  const char* name;
+  uint8_t code;
+  bool extended;  // sent as 0, then the code
+};
+
+const NamedKey NAMED_KEYS[] = {
+    {"Enter", 0x0D, false}, {"Esc", 0x1B, false},      {"Space", 0x20, false},
+    {"Tab", 0x09, false},   {"BS", 0x08, false},       {"Up", 0x48, true},
+    {"Down", 0x50, true},   {"Left", 0x4B, true},      {"Right", 0x4D, true},
+    {"PgUp", 0x49, true},   {"PgDn", 0x51, true},      {"CtrlLeft", 0x73, true},
+    {"CtrlRight", 0x74, true},
+};
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+  return strcasecmp(a.c_str(), b) == 0;
+}
+
+bool parse_key_token(const std::string& token, std::vector<uint8_t>* keys) {
+  if (token.size() == 1 && token[0] > ' ' && token[0] < 0x7F) {
+    keys->push_back((uint8_t)token[0]);
+    return true;
+  }
+  if (token.size() == 2 && token[0] == '^') {
+    uint8_t c = (uint8_t)toupper((unsigned char)token[1]);
+    if (c >= 'A' && c <= '_') {
+      keys->push_back((uint8_t)(c - 0x40));
+      return true;
+    }
+    return false;
+  }
+  if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+    long long value;
+    if (!parse_number(token, 0, 255, &value)) return false;
+    keys->push_back((uint8_t)value);
+    return true;
+  }
+  for (const NamedKey& k : NAMED_KEYS) {
+    if (same_ignoring_case(token, k.name)) {
+      if (k.extended) keys->push_back(0);
+      keys->push_back(k.code);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parse_fault(const std::string& name, Machine* m) {
+  static const struct {
+    const char* name;
+    Fault fault;
+  } FAULTS[] = {
+      {"none", Fault::none},
+      {"no-interpreter", Fault::no_interpreter},
+      {"no-signature", Fault::no_signature},
+      {"no-batch", Fault::no_batch},
+      {"foreign-owner", Fault::foreign_owner},
+      {"z-block", Fault::z_block},
+  };
+  for (const auto& f : FAULTS) {
+    if (name == f.name) {
+      m->fault = f.fault;
+      return true;
+    }
+  }
+  if (name == "no-console") {
+    m->console_reopen_fails = true;
+    return true;
+  }
+  if (name == "no-tell") {
+    m->tell_fails = true;
+    return true;
+  }
+  // pick answers a critical error with Fail, so DOS fails the read.
+  if (name == "read-error" || name == "critical-error") {
+    m->file_reads_fail = true;
+    return true;
+  }
+  if (name == "stdin-read-error") {
+    m->stdin_reads_fail = true;
+    return true;
+  }
+  return false;
+}
+
+const char* const VALUE_OPTIONS[] = {"tail",      "program", "dos",    "at",
+                                     "fault",     "heap",    "report", "keys",
+                                     "interrupt", "console", "screen", "reads-before-fault"};
+
+bool takes_value(const std::string& name) {
+  for (const char* o : VALUE_OPTIONS)
+    if (name == o) return true;
+  return false;
+}
+
+}  // namespace
+
+bool parse_number(const std::string& text, long long low, long long high, long long* value) {
+  const char* p = text.c_str();
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  if (*p == '\0') return false;
+  long long v = 0;
+  for (; *p != '\0'; ++p) {
+    int digit;
+    if (*p >= '0' && *p <= '9') {
+      digit = *p - '0';
+    } else if (base == 16 && isxdigit((unsigned char)*p)) {
+      digit = tolower((unsigned char)*p) - 'a' + 10;
+    } else {
+      return false;
+    }
+    v = v * base + digit;
+    if (v > high) return false;
+  }
+  if (v < low) return false;
+  *value = v;
+  return true;
+}
+
+bool parse_key_script(const std::string& script, std::vector<uint8_t>* keys,
+                      std::string* error) {
+  size_t i = 0;
+  while (i < script.size()) {
+    if (script[i] == ' ' || script[i] == ',' || script[i] == '\t') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < script.size() && script[end] != ' ' && script[end] != ',' && script[end] != '\t')
+      ++end;
+    std::string token = script.substr(i, end - i);
+    if (!parse_key_token(token, keys)) {
+      *error = "--keys: unknown key \"" + token + "\"";
+      return false;
+    }
+    i = end;
+  }
+  return true;
+}
+
+bool parse_interrupt(const std::string& text, uint8_t* number, std::vector<uint16_t>* answers,
+                     std::string* error) {
+  size_t equals = text.find('=');
+  long long n;
+  if (equals == std::string::npos || !parse_number(text.substr(0, equals), 1, 255, &n)) {
+    *error = "--interrupt " + text + ": expected N=DX,DX,... with N from 1 to 255";
+    return false;
+  }
+  *number = (uint8_t)n;
+  std::string list = text.substr(equals + 1);
+  size_t i = 0;
+  while (i < list.size()) {
+    size_t comma = list.find(',', i);
+    if (comma == std::string::npos) comma = list.size();
+    long long dx;
+    if (!parse_number(list.substr(i, comma - i), 0, 0xFFFF, &dx)) {
+      *error = "--interrupt " + text + ": \"" + list.substr(i, comma - i) +
+               "\" is not a 16-bit value";
+      return false;
+    }
+    answers->push_back((uint16_t)dx);
+    i = comma + 1;
+    if (comma + 1 == list.size()) {  // a trailing comma names nothing
+      *error = "--interrupt " + text + ": empty value";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std::string* error) {
+  bool tail_given = false;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') break;  // BATCHFILE ("-" alone too)
+    if (arg[1] != '-') {
+      *error = "unknown option " + arg + " (pick's own options go after BATCHFILE)";
+      return false;
+    }
+    std::string name = arg.substr(2), value;
+    bool has_value = false;
+    size_t equals = name.find('=');
+    if (equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+      has_value = true;
+    }
+    if (name == "help" || name == "inline" || name == "utf8" || name == "quiet" ||
+        name == "dos330-block") {
+      if (has_value) {
+        *error = "--" + name + " takes no value";
+        return false;
+      }
+      if (name == "help") inv->help = true;
+      if (name == "inline") inv->inline_screen = true;
+      if (name == "utf8") inv->utf8_streams = true;
+      if (name == "quiet") inv->quiet = true;
+      if (name == "dos330-block") inv->machine.dos330_block = true;
+      continue;
+    }
+    if (!takes_value(name)) {
+      *error = "unknown option --" + name;
+      return false;
+    }
+    if (!has_value) {
+      if (i + 1 >= args.size()) {
+        *error = "--" + name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    Machine& m = inv->machine;
+    long long n;
+    if (name == "tail") {
+      m.tail = value;
+      tail_given = true;
+    } else if (name == "program") {
+      if (value.empty()) {
+        *error = "--program needs a path";
+        return false;
+      }
+      m.program = value;
+    } else if (name == "dos") {
+      if (!parse_number(value, 0, 255, &n)) {
+        *error = "--dos " + value + ": expected a major version from 0 to 255";
+        return false;
+      }
+      m.dos_version = (int)n;
+    } else if (name == "at") {
+      if (!parse_number(value, 0, 0x7FFFFFFF, &n)) {
+        *error = "--at " + value + ": expected a line number";
+        return false;
+      }
+      inv->at_line = (long)n;
+    } else if (name == "fault") {
+      if (!parse_fault(value, &m)) {
+        *error = "--fault " + value +
+                 ": expected no-interpreter, no-signature, no-batch, foreign-owner, z-block, "
+                 "no-console, no-tell, read-error, critical-error or stdin-read-error";
+        return false;
+      }
+    } else if (name == "reads-before-fault") {
+      if (!parse_number(value, 0, 0x7FFFFFFF, &n)) {
+        *error = "--reads-before-fault " + value + ": expected a number of reads";
+        return false;
+      }
+      m.reads_before_failure = (long)n;
+    } else if (name == "heap") {
+      if (!parse_number(value, 0, 0x7FFFFFFFFFFFLL, &n)) {
+        *error = "--heap " + value + ": expected a number of bytes";
+        return false;
+      }
+      m.heap_limit = n;
+    } else if (name == "keys") {
+      if (!parse_key_script(value, &m.keys, error)) return false;
+      inv->keys_given = true;
+    } else if (name == "interrupt") {
+      uint8_t number;
+      std::vector<uint16_t> answers;
+      if (!parse_interrupt(value, &number, &answers, error)) return false;
+      std::vector<uint16_t>& all = m.interrupts[number];  // a repeated N goes on
+      all.insert(all.end(), answers.begin(), answers.end());
+    } else if (name == "report") {
+      inv->report_file = value;
+    } else if (name == "console") {
+      inv->console_file = value;
+    } else if (name == "screen") {
+      inv->screen_file = value;
+    }
+  }
+  if (inv->help) return true;
+  if (i >= args.size()) {
+    *error = "BATCHFILE missing (try pick-sim --help)";
+    return false;
+  }
+  inv->batch_file = args[i++];
+  if (inv->batch_file.empty()) {
+    *error = "BATCHFILE is empty";
+    return false;
+  }
+  if (i < args.size()) {
+    if (tail_given) {
+      *error = "--tail and WORDs after BATCHFILE exclude each other";
+      return false;
+    }
+    // As DOS hands it over: the blank after the program's name comes first.
+    std::string tail;
+    for (; i < args.size(); ++i) tail += " " + args[i];
+    inv->machine.tail = tail;
+  }
+  if (inv->machine.tail.size() > 127) inv->machine.tail.resize(127);
+  return true;
+}
+
+const char* usage_text() { return USAGE; }
+
+}  // namespace sim

@@ -1,0 +1,48 @@
+// pick-sim's command line: the simulator options before BATCHFILE, the
+// words after it, and the little languages of --keys and --interrupt. Kept
+// apart from main so that the tests can take it apart.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim.h"
+
+namespace sim {
+
+struct Invocation {
+  Machine machine;          // tail, program, version, faults, heap, keys, interrupts
+  std::string batch_file;   // BATCHFILE as given: the host path and the name in the block
+  long at_line = -1;        // --at; -1 finds the line that runs the program
+  std::string report_file;  // --report, empty for none
+  std::string console_file;
+  std::string screen_file;
+  bool help = false;
+  bool keys_given = false;  // --keys: scripted, never the live terminal
+  bool quiet = false;       // --quiet: no closing line after a live run
+  bool inline_screen = false;  // --inline: a live menu without the alternate screen
+  bool utf8_streams = false;   // --utf8: standard output and error as UTF-8
+};
+
+// Fills invocation from the arguments after argv[0]. On a bad argument
+// returns false with error set to the message (without "pick-sim: ").
+bool parse_invocation(const std::vector<std::string>& args, Invocation* invocation,
+                      std::string* error);
+
+// Appends the key codes of a --keys script to keys.
+bool parse_key_script(const std::string& script, std::vector<uint8_t>* keys,
+                      std::string* error);
+
+// Parses N=DX,DX,... of --interrupt.
+bool parse_interrupt(const std::string& text, uint8_t* number, std::vector<uint16_t>* answers,
+                     std::string* error);
+
+// A decimal or 0x hexadecimal number within [low, high].
+bool parse_number(const std::string& text, long long low, long long high, long long* value);
+
+// What --help prints.
+const char* usage_text();
+
+}  // namespace sim

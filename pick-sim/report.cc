@@ -1,0 +1,50 @@
+// pick-sim's JSON report: exit code, batch position, the line the batch
+// file goes on with, and the calls of the key interrupt.
+#include "pick-sim/report.h"
+
+#include <stdio.h>
+
+#include "pick-sim/batch_text.h"
+#include "pick-sim/sjis.h"
+
+namespace sim {
+
+std::string json_string(const std::string& text) {
+  std::string utf8 = sjis_to_utf8(text), out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += (char)c;
+    } else if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += (char)c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string report_json(int exit_code, uint32_t position, const std::string& contents,
+                        bool contents_known, const std::vector<InterruptCall>& calls) {
+  long line = 0;
+  std::string text;
+  bool continues = contents_known && line_at(contents, position, &line, &text);
+  std::string out = "{\n";
+  out += "  \"exit_code\": " + std::to_string(exit_code) + ",\n";
+  out += "  \"batch_position\": " + std::to_string(position) + ",\n";
+  out += "  \"continues_at_line\": " + (continues ? std::to_string(line) : "null") + ",\n";
+  out += "  \"continues_with\": " + (continues ? json_string(text) : "null") + ",\n";
+  out += "  \"interrupt_calls\": [";
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const InterruptCall& c = calls[i];
+    out += i == 0 ? "\n" : ",\n";
+    out += "    {\"ax\": " + std::to_string(c.ax) + ", \"bx\": " + std::to_string(c.bx) +
+           ", \"cx\": " + std::to_string(c.cx) + ", \"dx\": " + std::to_string(c.dx) + "}";
+  }
+  out += calls.empty() ? "]\n" : "\n  ]\n";
+  return out + "}\n";
+}
+
+}  // namespace sim

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Keeps the core's rooms in one order, from the ground up.
+
+A core file may include the files of its own room, of the rooms below it,
+the seam (platform/platform.h, and platform/compiler.h for what the
+compilers spell differently) and the compiler's own stdint.h, stddef.h and
+stdarg.h; nothing else. Inside a room no two files may include each other,
+directly or round a longer loop (a .h and its .cc count as one). The fake
+machine of platform/sim includes only files of platform/: it knows neither
+the core nor the pick-sim program built on it.
+Usage: check_rooms.py [SOURCE_DIR]; prints every fault and fails on any.
+"""
+import os
+import re
+import sys
+
+# Lowest first: each room stands only on the rooms before it.
+ROOMS = ["base", "options", "shell", "menu", "screen", "run"]
+# The seam, and the few spellings that differ between the compilers.
+SEAM = {"platform/platform.h", "platform/compiler.h"}
+PLATFORMS = ["platform/sim"]
+SYSTEM_HEADERS = {"stdint.h", "stddef.h", "stdarg.h"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def is_test(name):
+    stem = os.path.splitext(name)[0]
+    return stem.endswith("_test") or stem.startswith("test_")
+
+
+def core_files(root):
+    for room in ROOMS:
+        folder = os.path.join(root, room)
+        for name in sorted(os.listdir(folder)):
+            if name.endswith((".h", ".cc")) and not is_test(name):
+                yield room, room + "/" + name
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(
+        os.path.dirname(os.path.abspath(__file__)))
+    rank = {room: i for i, room in enumerate(ROOMS)}
+    faults = []
+    links = {}  # module -> modules of the same room it includes
+    for room, path in core_files(root):
+        module = os.path.splitext(path)[0]
+        links.setdefault(module, set())
+        with open(os.path.join(root, path), encoding="latin-1") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                kind, target = m.groups()
+                where = "%s:%d: %s" % (path, number, line.strip())
+                if kind == "<":
+                    if target not in SYSTEM_HEADERS:
+                        faults.append(where + " (not a freestanding header)")
+                    continue
+                if target in SEAM:
+                    continue
+                other = target.split("/", 1)[0]
+                if other not in rank:
+                    faults.append(where + " (outside the core)")
+                elif rank[other] > rank[room]:
+                    faults.append(where + " (a room above %s/)" % room)
+                elif other == room:
+                    target_module = os.path.splitext(target)[0]
+                    if target_module != module:
+                        links[module].add(target_module)
+
+    for platform in PLATFORMS:
+        folder = os.path.join(root, platform)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith((".h", ".cc")) or is_test(name):
+                continue
+            path = platform + "/" + name
+            with open(os.path.join(root, path), encoding="latin-1") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if m and m.group(1) == '"' and not m.group(2).startswith("platform/"):
+                        faults.append("%s:%d: %s (the fake includes only platform/)"
+                                      % (path, number, line.strip()))
+
+    # Loops inside a room, found by a depth-first walk.
+    state = {}
+    def walk(module, trail):
+        state[module] = "open"
+        for other in sorted(links.get(module, ())):
+            if state.get(other) == "open":
+                loop = trail[trail.index(other):] + [other]
+                faults.append("include loop: " + " -> ".join(loop))
+            elif other not in state:
+                walk(other, trail + [other])
+        state[module] = "done"
+    for module in sorted(links):
+        if module not in state:
+            walk(module, [module])
+
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("%d include fault(s); the rooms, lowest first: %s"
+              % (len(faults), " ".join(ROOMS)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
