@@ -24,8 +24,9 @@ endif()
 # library references, -zp1 packed structures, -wx every warning, -we
 # warnings are errors; the calling convention of watcom_conventions.h, with
 # the library headers' extensions off (they declare data the convention's
-# pragma would not fit).
-set(PICK_WATCOM_FLAGS -zq -0 -ms -bt=dos -os -ol -oa -s -zl -zp1 -zastd=c++0x -wx -we
+# pragma would not fit). No -oa: the option table writes settings through
+# pointers, which relaxed alias checking may not see.
+set(PICK_WATCOM_FLAGS -zq -0 -ms -bt=dos -os -s -zl -zp1 -zastd=c++0x -wx -we
     -fi=${CMAKE_CURRENT_SOURCE_DIR}/watcom_conventions.h -d_NO_EXT_KEYS
     -i=${PICK_WATCOM}/h -i=${CMAKE_SOURCE_DIR})
 # The most PICK.EXE may weigh.
