@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the libFuzzer targets (build-fuzz, clang++ with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for SECONDS, default 20, starting
-# from its seeds in tests/fuzz/corpus/<target>. New inputs the fuzzer keeps
-# go to build-fuzz/corpus/<target>, never into the tree; a finding stops the
+# from its seeds in tests/fuzz/corpus/<target>. The targets run side by side,
+# PICK_FUZZ_JOBS at a time (default: one a core). New inputs the fuzzer keeps
+# go to build-fuzz/corpus/<target>, never into the tree; a finding fails the
 # script with the target's log, its input saved in build-fuzz/findings/.
 #
 #   tools/fuzz.sh                      # about 20 seconds for every target
@@ -25,22 +26,38 @@ cmake --build build-fuzz --target fuzz_targets
 mkdir -p build-fuzz/findings
 summary=build-fuzz/fuzz-summary.txt
 : > "$summary"
-failed=""
-for target in $targets; do
+count=$(echo $targets | wc -w)
+jobs=${PICK_FUZZ_JOBS:-$(nproc)}
+[ "$jobs" -gt "$count" ] && jobs=$count
+echo "fuzz: $count targets, $seconds s each, $jobs side by side"
+
+# One target's run: its log in build-fuzz/fuzz-TARGET.log, its outcome in
+# build-fuzz/fuzz-TARGET.status. The outer timeout bounds a target that
+# stops answering altogether. The harness frees what each input allocated,
+# so leaks are looked for here.
+run_one='
+  target=$1 seconds=$2
   work=build-fuzz/corpus/$target
   log=build-fuzz/fuzz-$target.log
   mkdir -p "$work"
-  echo "fuzz_$target: $seconds s"
-  # The outer timeout bounds a target that stops answering altogether. The
-  # harness frees what each input allocated, so leaks are looked for here.
   status=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   timeout $((seconds + 120)) build-fuzz/tests/fuzz/fuzz_$target \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
       "$work" "tests/fuzz/corpus/$target" > "$log" 2>&1 || status=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  if [ "$status" -eq 0 ]; then
+  echo "$status" > "build-fuzz/fuzz-$target.status"
+'
+for target in $targets; do rm -f "build-fuzz/fuzz-$target.status"; done
+printf '%s\n' $targets | xargs -P "$jobs" -I{} sh -c "$run_one" sh {} "$seconds"
+
+# The outcomes in the order the targets were named.
+failed=""
+for target in $targets; do
+  log=build-fuzz/fuzz-$target.log
+  status=$(cat "build-fuzz/fuzz-$target.status" 2>/dev/null || echo "no status")
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -n 1)
+  if [ "$status" = 0 ]; then
     echo "fuzz_$target: ${runs:-?} executions in $seconds s, no finding" | tee -a "$summary"
   else
     echo "fuzz_$target: FINDING (status $status); last lines of $log:" | tee -a "$summary"

@@ -6,8 +6,12 @@
 # sets it).
 set -e
 cd "$(dirname "$0")/.."
-tools/setup.sh build dos live pc98
-npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error
+# What is installed already is not fetched again: setup.sh asks apt-get only
+# for missing packages, and npm runs only when node_modules is not what the
+# lock file holds. A second run on a set-up machine needs no network.
+tools/setup.sh build dos live pc98 fuzz dist
+node tools/pc98/installed.js ||
+  npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
@@ -15,7 +19,8 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # Hardening (docs/hardening.md): the unit and pick-sim tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan (leak reports
 # off: what the core allocates lives until the program ends), then every
-# fuzz target for about 20 seconds. The long run is tools/fuzz.sh 3600.
+# fuzz target for about 20 seconds, the targets side by side. The long run
+# is tools/fuzz.sh 3600.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_SANITIZE=ON
 cmake --build build-asan --target pick_tests pick-sim pick_cli_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build-asan/pick_tests

@@ -35,11 +35,12 @@ const ENVIRONMENT = { COMSPEC: "C:\\COMMAND.COM" };
 
 // PICK.CTL for a plain run: no fault, no redirected input, Ctrl-Break
 // check off, no key interrupt, no scripted keys (the keys come from the
-// PC-98 keyboard), the environment given as "NAME=value\0" strings.
-function controlFile({ batchName, batchPosition, tail, environment }) {
+// PC-98 keyboard), the environment given as "NAME=value\0" strings. The
+// batch file is C:\batchName, or batchPath when that is given.
+function controlFile({ batchName, batchPath, batchPosition, tail, environment }) {
   const tailBytes = Buffer.from(tail, "latin1");
   const env = Buffer.from(environment || "", "latin1");
-  const name = Buffer.from(`C:\\${batchName}`, "latin1");
+  const name = Buffer.from(batchPath || `C:\\${batchName}`, "latin1");
   const head = Buffer.alloc(32);
   head.write("PKC1", 0, "latin1");
   head.writeUInt32LE(batchPosition, 8);
