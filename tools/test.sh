@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds everything and runs every test: unit tests, pick-sim tests, the
-# live terminal tests, PICK.EXE in DOSBox with the differential test against
-# pick-sim, and PICK.EXE on the emulated PC-9800.
+# live terminal tests, PICK.EXE and PICK386.EXE in DOSBox with the
+# differential test against pick-sim, PICK.EXE's 8086 check, and both on the
+# emulated PC-9800. PICK.EXE is built when WATCOM names Open Watcom (.ci/run
+# sets it).
 set -e
 cd "$(dirname "$0")/.."
 # What is installed already is not fetched again: setup.sh asks apt-get only

@@ -15,7 +15,13 @@
 // PICK.EXE. The machine-* checks test the emulated machine itself: the codes
 // its cursor keys deliver and the reading of its text memory.
 //
-//   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--out DIR] NAME...
+// --cpu 8086 or 286 makes the PC-98 a model with that processor (DOSBox-X's
+// cputype); without it the machine has the emulator's own, a 386 or later.
+// refuse-on-8086 and refuse-on-286 run the 386 build (--pick-exe
+// PICK386.EXE) on such a machine: it must end at once with exit code 250
+// and its one line on standard error, writing nothing else anywhere.
+//
+//   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--cpu C] [--out DIR] NAME...
 //   node tests/pc98/pc98_test.js --list
 //
 // Exit status 0 when every named check passed, 1 when one failed, 77 when
@@ -61,6 +67,7 @@ class TextEncoderSjis {
 }
 
 const SCENARIO_DIR = path.join(ROOT, "tests", "scenarios");
+const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
 
 // The fields of a scenario that this harness runs; a PC-98 scenario with any
 // other is refused rather than run without it.
@@ -89,6 +96,33 @@ function loadScenarios() {
   return scenarios;
 }
 const SCENARIOS = loadScenarios();
+
+// The 386 build on a processor before the 386.
+const REFUSALS = {
+  "refuse-on-8086": { cpu: "8086", about: "PICK386.EXE on an 8086 PC-98: exit 250, its one line on standard error, nothing else" },
+  "refuse-on-286": { cpu: "286", about: "PICK386.EXE on an 80286 PC-98: exit 250, its one line on standard error, nothing else" },
+};
+const REFUSAL_LINE = "pick: PICK386.EXE needs an 80386 or later; PICK.EXE runs on any PC-9800\r\n";
+const REFUSAL_CODE = 250;
+
+async function checkRefusal(pc98, name, args) {
+  const { runOnPc98 } = require(path.join(TOOLS, "scenario"));
+  const s = { batch: WORKED, keys: "" };
+  const real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host,
+                                         cpu: REFUSALS[name].cpu });
+  const problems = [];
+  if (real.exitCode !== REFUSAL_CODE) problems.push(`exit code ${real.exitCode}, expected ${REFUSAL_CODE}`);
+  const { positionAfterPickLine } = require(path.join(TOOLS, "host"));
+  const before = positionAfterPickLine(fs.readFileSync(WORKED));
+  if (real.batchPosition !== before) problems.push(`batch position ${real.batchPosition}, expected ${before} (unchanged)`);
+  if (real.stderr.toString("latin1") !== REFUSAL_LINE)
+    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, expected ${JSON.stringify(REFUSAL_LINE)}`);
+  if (real.stdout.length) problems.push(`standard output ${JSON.stringify(real.stdout.toString("latin1"))}`);
+  if (real.console.length) problems.push(`console bytes ${JSON.stringify(real.console.toString("latin1"))}`);
+  const shown = real.screen.rows.filter((r) => r.trim() && !isFunctionKeyLine(r));
+  if (shown.length) problems.push(`the screen shows ${JSON.stringify(shown.map((r) => r.trimEnd()))}`);
+  return problems;
+}
 
 // Checks of the machine, without pick: each returns a list of problems.
 const MACHINE_CHECKS = {
@@ -144,6 +178,7 @@ function parseArgs(argv) {
     const a = argv[i];
     if (a === "--list") args.list = true;
     else if (["--pick-exe", "--host", "--pick-sim", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
+    else if (a === "--cpu") args.cpu = argv[++i];
     else args.names.push(a);
   }
   return args;
@@ -197,6 +232,7 @@ function commandExists(name) {
 
 function kindOf(name) {
   if (MACHINE_CHECKS[name]) return "machine";
+  if (REFUSALS[name]) return "refusal";
   if (name.startsWith("replay-") && SCENARIOS[name.slice(7)]) return "replay";
   if (SCENARIOS[name]) return "run";
   return null;
@@ -204,7 +240,8 @@ function kindOf(name) {
 
 function allNames() {
   const scenarios = Object.keys(SCENARIOS);
-  return [...Object.keys(MACHINE_CHECKS), ...scenarios.map((n) => `replay-${n}`), ...scenarios];
+  return [...Object.keys(MACHINE_CHECKS), ...scenarios.map((n) => `replay-${n}`), ...scenarios,
+          ...Object.keys(REFUSALS)];
 }
 
 // What the named checks need that is not there.
@@ -214,8 +251,8 @@ function missingFor(names, args) {
   if (!commandExists("nasm")) missing.push("nasm (apt-get install -y nasm)");
   const need = new Set();
   for (const n of names) {
-    if (kindOf(n) !== "machine") need.add("pick-sim");
-    if (kindOf(n) === "run") ["pick-exe", "host"].forEach((k) => need.add(k));
+    if (kindOf(n) === "replay" || kindOf(n) === "run") need.add("pick-sim");
+    if (kindOf(n) === "run" || kindOf(n) === "refusal") ["pick-exe", "host"].forEach((k) => need.add(k));
   }
   for (const key of need)
     if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
@@ -237,7 +274,7 @@ async function checkScenario(pc98, name, kind, args) {
     real = await replayOnPc98(pc98, sim.console);
   } else {
     real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host,
-                                     pickSim: args["pick-sim"] });
+                                     pickSim: args["pick-sim"], cpu: args.cpu });
     if (real.exitCode !== s.exitCode) problems.push(`PC-98 exit code ${real.exitCode}, expected ${s.exitCode}`);
     if (real.batchPosition !== position)
       problems.push(`PC-98 batch position ${real.batchPosition}, expected ${position}`);
@@ -267,7 +304,7 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   if (args.list) {
     for (const name of allNames()) {
-      const s = MACHINE_CHECKS[name] || SCENARIOS[name.replace(/^replay-/, "")];
+      const s = MACHINE_CHECKS[name] || REFUSALS[name] || SCENARIOS[name.replace(/^replay-/, "")];
       console.log(`${name}\t${s.about}`);
     }
     return 0;
@@ -286,10 +323,12 @@ async function main() {
     for (const name of names) {
       const started = Date.now();
       const kind = kindOf(name);
-      const about = kind === "machine" ? MACHINE_CHECKS[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
+      const about = kind === "machine" ? MACHINE_CHECKS[name].about
+          : kind === "refusal" ? REFUSALS[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
       let problems;
       try {
         problems = kind === "machine" ? await MACHINE_CHECKS[name].run(pc98)
+            : kind === "refusal" ? await checkRefusal(pc98, name, args)
             : await checkScenario(pc98, name.replace(/^replay-/, ""), kind, args);
       } catch (e) {
         problems = [e.message];

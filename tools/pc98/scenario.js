@@ -99,6 +99,10 @@ function dosName(file) {
   return ext ? `${stem}.${ext}` : stem;
 }
 
+// The [cpu] section that makes the machine an 8086 or 80286 model.
+function cpuConf(cpu) {
+  return cpu ? `[cpu]\ncputype=${cpu}\n` : "";
+}
 
 // Runs the scenario on the PC-9800.
 //   scenario: { batch: host path, batchName: its DOS name (default made from
@@ -107,7 +111,9 @@ function dosName(file) {
 //               still: true to keep a picture of the menu before the keys }
 //   where:    { pickExe, host } host paths of PICK.EXE and of the test host
 //             (its .asm source, assembled here, or a built .COM); pickSim:
-//             pick-sim, which reads the key script
+//             pick-sim, which reads the key script; cpu: the emulated
+//             processor (DOSBox-X's cputype: "8086", "286"; the default is
+//             the emulator's own, a 386 or later)
 // Resolves with { exitCode, batchPosition, console, stdout, stderr,
 // screen (decodeDump's result), png, stillPng, seconds }.
 async function runOnPc98(pc98, scenario, where) {
@@ -133,6 +139,7 @@ async function runOnPc98(pc98, scenario, where) {
     doneAbout: "PICK.EXE and the test host to end",
     collect: ["SCREEN.VRM", ...job.reports],
     timeoutMs: scenario.timeoutMs || 60000,
+    extraConf: cpuConf(where.cpu),
   });
   const report = job.read(result.files);
   const png = (fr) => fr && encodePng(fr.width, fr.height, fr.rgb);
