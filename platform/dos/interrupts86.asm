@@ -1,6 +1,7 @@
 ; The machine code of the 8086 PICK.EXE: the call of a software interrupt
 ; whose number is known only at run time, the Ctrl-C handler that makes the
-; interrupt signal do nothing, and the critical-error handler.
+; interrupt signal do nothing, the critical-error handler, and the 32-bit
+; multiply that wpp calls on its own (so that no C library is linked).
 cpu 8086
 bits 16
 
@@ -9,6 +10,8 @@ segment _TEXT public class=CODE align=1
 global _dos_call_interrupt
 global ignore_ctrl_c_
 global fail_critical_error_
+global __U4M
+global __I4M
 
 ; uint16_t __cdecl dos_call_interrupt(uint8_t number, uint16_t ax,
 ;                                     uint16_t bx, uint16_t cx, uint16_t dx)
@@ -58,3 +61,25 @@ ignore_ctrl_c_:
 fail_critical_error_:
         mov     al, 3
         iret
+
+; DX:AX = DX:AX * CX:BX, the low 32 bits of the product, which are the same
+; for signed and unsigned factors. BX and CX are kept, whatever the caller
+; assumes of them.
+__I4M:
+__U4M:
+        push    cx
+        push    bx
+        push    si
+        mov     si, ax                  ; a low
+        xchg    ax, dx                  ; ax = a high
+        mul     bx                      ; a high * b low
+        xchg    ax, cx                  ; cx = that, ax = b high
+        mul     si                      ; b high * a low
+        add     cx, ax
+        mov     ax, si
+        mul     bx                      ; a low * b low
+        add     dx, cx
+        pop     si
+        pop     bx
+        pop     cx
+        ret

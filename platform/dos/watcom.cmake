@@ -1,8 +1,10 @@
 # PICK.EXE, the 8086 build: the core and platform/dos compiled by Open
 # Watcom's wpp for the 8086 (small model), start86.asm and interrupts86.asm
 # assembled by nasm as OMF, linked by wlink into an MZ executable. The tools
-# come from the WATCOM variable, as Open Watcom's own installs set it; the
-# 32-bit multiply and divide helpers come from its small-model C library.
+# come from the WATCOM variable, as Open Watcom's own installs set it. No
+# library is linked: the one run-time helper wpp calls on its own, the
+# 32-bit multiply, is in interrupts86.asm, and a 32-bit division would fail
+# the link (the DOS path has none).
 # Included by platform/dos/CMakeLists.txt once nasm is known to be here.
 
 # -DWATCOM=DIR wins; otherwise the environment's WATCOM at each configure.
@@ -15,7 +17,7 @@ if(PICK_WATCOM)
   get_filename_component(PICK_WATCOM ${PICK_WATCOM} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
 endif()
 if(NOT PICK_WATCOM OR NOT EXISTS ${PICK_WATCOM}/binl64/wpp
-   OR NOT EXISTS ${PICK_WATCOM}/binl64/wlink OR NOT EXISTS ${PICK_WATCOM}/lib286/dos/clibs.lib)
+   OR NOT EXISTS ${PICK_WATCOM}/binl64/wlink)
   message(STATUS "Open Watcom not found (set WATCOM): the 8086 build, PICK.EXE, is left out")
   return()
 endif()
@@ -73,7 +75,6 @@ set(PICK_WATCOM_DIRECTIVES "format dos\nname ${PICK_EXE}\noption quiet, nodefaul
 foreach(object ${PICK_WATCOM_OBJECTS})
   string(APPEND PICK_WATCOM_DIRECTIVES "file ${object}\n")
 endforeach()
-string(APPEND PICK_WATCOM_DIRECTIVES "library ${PICK_WATCOM}/lib286/dos/clibs.lib\n")
 file(GENERATE OUTPUT ${PICK_WATCOM_LINK} CONTENT "${PICK_WATCOM_DIRECTIVES}")
 
 add_custom_command(OUTPUT ${PICK_EXE}
