@@ -13,7 +13,7 @@ min_time=0.2
 repetitions=5
 if [ "${1:-}" = "--quick" ]; then min_time=0.05; repetitions=1; fi
 
-. "$root/tools/watcom.sh" "$root"
+. "$root/tools/watcom.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target pick_bench pick-sim
 # PICK.EXE (Open Watcom), PICK386.EXE (nasm and a -m16 g++) and the DOS test

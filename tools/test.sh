@@ -6,7 +6,8 @@
 # (tools/watcom.sh).
 set -e
 cd "$(dirname "$0")/.."
-. tools/watcom.sh "$(pwd)"
+root=$(pwd)
+. tools/watcom.sh
 # What is installed already is not fetched again: setup.sh asks apt-get only
 # for missing packages, and npm runs only when node_modules is not what the
 # lock file holds. A second run on a set-up machine needs no network.
