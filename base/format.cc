@@ -11,17 +11,31 @@ struct Sink {
   char* out;
   uint16_t size;
   uint16_t length;
-  void put(char c) {
-    if (length + 1 < size) out[length++] = c;
-  }
+  void put(char c);
 };
+
+void Sink::put(char c) {
+  if (length + 1 < size) out[length++] = c;
+}
+
+// Divides *value by 10 and returns the remainder, in 16-bit steps (the high
+// half, then the low half a byte at a time), so that a 16-bit processor
+// needs no 32-bit division.
+uint16_t divide_by_ten(uint32_t* value) {
+  uint16_t high = (uint16_t)(*value >> 16);
+  uint16_t low = (uint16_t)*value;
+  uint16_t rest = (uint16_t)(high % 10u * 256u + (low >> 8));
+  uint16_t upper = (uint16_t)(rest / 10u);
+  rest = (uint16_t)(rest % 10u * 256u + (low & 0xFFu));
+  *value = (uint32_t)(high / 10u) << 16 | (uint32_t)(upper << 8 | rest / 10u);
+  return (uint16_t)(rest % 10u);
+}
 
 void put_unsigned(Sink& sink, uint32_t value) {
   char digits[10];
-  int n = 0;
+  int16_t n = 0;
   do {
-    digits[n++] = (char)('0' + value % 10);
-    value /= 10;
+    digits[n++] = (char)('0' + divide_by_ten(&value));
   } while (value != 0);
   while (n > 0) sink.put(digits[--n]);
 }
@@ -30,7 +44,7 @@ void put_unsigned(Sink& sink, uint32_t value) {
 
 uint16_t vformat_text(char* out, uint16_t size, const char* format,
                       va_list values) {
-  Sink sink{out, size, 0};
+  Sink sink = {out, size, 0};
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
       sink.put(*p);
@@ -41,8 +55,15 @@ uint16_t vformat_text(char* out, uint16_t size, const char* format,
         for (const char* s = va_arg(values, const char*); *s != '\0'; ++s)
           sink.put(*s);
         break;
+      case 'l':
+        if (p[1] != 'd') {
+          sink.put(*p);
+          break;
+        }
+        // fall through: "%ld"
       case 'd': {
-        int32_t v = va_arg(values, int);
+        int32_t v = *p == 'l' ? va_arg(values, int32_t) : (int32_t)va_arg(values, int);
+        if (*p == 'l') ++p;
         if (v < 0) {
           sink.put('-');
           put_unsigned(sink, (uint32_t)0 - (uint32_t)v);

@@ -1,7 +1,7 @@
 // Buffer sizes and limits that pick chooses itself, named once.
 #pragma once
 
-enum : int {
+enum {
   TAIL_SIZE = 128,       // command tail: 127 bytes and a NUL
   WORD_SLOTS = 256,      // word list: word 0, up to 254 words, the end mark
   MAX_WORD_COUNT = 255,  // words of one split, word 0 included

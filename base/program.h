@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/compiler.h"
+
 #include "base/limits.h"
 
 extern char program_name[NAME_SIZE];  // base name, lower case: first "%s" of every message
@@ -18,11 +20,11 @@ void derive_program_names(const char* path);
 void at_exit(void (*handler)());
 
 // Runs the exit handlers, then ends the process with code.
-[[noreturn]] void exit_program(uint8_t code);
+NORETURN void exit_program(uint8_t code);
 
 // When messages_on, writes "<program_name>: <message>\n" to standard error;
 // then ends the run with code.
-[[noreturn]] void fatal(const char* message, int16_t code);
+NORETURN void fatal(const char* message, int16_t code);
 
 // A block of size bytes; ends the run with "out of memory" (254) when there
 // is none.

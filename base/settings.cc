@@ -5,49 +5,59 @@
 
 MenuSettings settings;
 
+namespace {
+
+// The defaults, field by field in the record's order (one copy is smaller
+// on the 8086 than a store per field).
+const MenuSettings DEFAULTS = {
+    "",                // page_marker
+    "REM ",            // title_marker
+    "",                // page_no_goto, made from the next two
+    76,                // page_no_column
+    1,                 // page_no_row
+    "(%d)",            // page_no_template
+    "",                // page_no_attr
+    "",                // page_title_attr
+    "",                // cursor_mark_template
+    "",                // plain_mark_template
+    "",                // cursor_mark_attr
+    "",                // plain_mark_attr
+    "\x1b[47m",        // cursor_title_attr
+    "\x1b[m",          // plain_title_attr
+    "\x1b[m",          // erase_attr
+    "",                // screen_init_seq
+    "\x1b[m",          // screen_exit_seq
+    0,                 // always_show_page_no
+    0,                 // page_count
+    1,                 // cross_page_moves
+    20,                // origin_column
+    5,                 // origin_row
+    2,                 // row_step
+    1,                 // columns
+    25,                // column_step
+    FILL_DEFAULT,      // fill_order
+    10,                // rows
+    256,               // title_width
+    20,                // page_title_width
+    1,                 // start_page
+    SELECTOR_NONE,     // selector_keys
+    0,                 // select_on_key
+    0,                 // key_interrupt
+    0,                 // key_interrupt_ax
+    0,                 // key_interrupt_only
+    0,                 // space_not_select
+    0,                 // escape_disabled
+    0,                 // list_only
+    0,                 // jump_to_end
+    0,                 // scan_only
+    1,                 // messages_on
+};
+
+}  // namespace
+
 void init_settings() {
-  MenuSettings& s = settings;
-  s.page_marker = "";
-  s.title_marker = "REM ";
-  s.page_no_column = 76;
-  s.page_no_row = 1;
+  settings = DEFAULTS;
   rebuild_page_no_goto();
-  s.page_no_template = "(%d)";
-  s.page_no_attr = "";
-  s.page_title_attr = "";
-  s.cursor_mark_template = "";
-  s.plain_mark_template = "";
-  s.cursor_mark_attr = "";
-  s.plain_mark_attr = "";
-  s.cursor_title_attr = "\x1b[47m";
-  s.plain_title_attr = "\x1b[m";
-  s.erase_attr = "\x1b[m";
-  s.screen_init_seq = "";
-  s.screen_exit_seq = "\x1b[m";
-  s.always_show_page_no = 0;
-  s.page_count = 0;
-  s.cross_page_moves = 1;
-  s.origin_column = 20;
-  s.origin_row = 5;
-  s.row_step = 2;
-  s.columns = 1;
-  s.column_step = 25;
-  s.fill_order = FILL_DEFAULT;
-  s.rows = 10;
-  s.title_width = 256;
-  s.page_title_width = 20;
-  s.start_page = 1;
-  s.selector_keys = SELECTOR_NONE;
-  s.select_on_key = 0;
-  s.key_interrupt = 0;
-  s.key_interrupt_ax = 0;
-  s.key_interrupt_only = 0;
-  s.space_not_select = 0;
-  s.escape_disabled = 0;
-  s.list_only = 0;
-  s.jump_to_end = 0;
-  s.scan_only = 0;
-  s.messages_on = 1;
 }
 
 void apply_d_preset() {

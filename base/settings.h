@@ -48,8 +48,8 @@ struct MenuSettings {
   int16_t messages_on;
 };
 
-enum : int16_t { FILL_DEFAULT = 0, FILL_V = 1, FILL_H = 2 };
-enum : int16_t { SELECTOR_NONE = 0, SELECTOR_DIGITS = 1, SELECTOR_LETTERS = 2 };
+const int16_t FILL_DEFAULT = 0, FILL_V = 1, FILL_H = 2;
+const int16_t SELECTOR_NONE = 0, SELECTOR_DIGITS = 1, SELECTOR_LETTERS = 2;
 
 extern MenuSettings settings;
 

@@ -17,7 +17,3 @@ bool begins_with(const char* text, const char* prefix, uint16_t length) {
   return true;
 }
 
-bool texts_equal(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) ++a, ++b;
-  return *a == *b;
-}

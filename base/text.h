@@ -28,6 +28,3 @@ void copy_bytes(char* destination, const char* source, uint16_t length);
 
 // True when text begins with the length bytes of prefix (case counts).
 bool begins_with(const char* text, const char* prefix, uint16_t length);
-
-// True when both texts are byte for byte the same.
-bool texts_equal(const char* a, const char* b);

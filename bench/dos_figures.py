@@ -4,6 +4,12 @@ DOS test host and the scenario runner of tests/dos (reused, not copied).
 
   dos_figures.py --build BUILD_DIR --out dos.json [--sim pick-sim]
 
+PICK.EXE is the 8086 build; where PICK386.EXE is there too, the figures that
+follow the memory layout (size, largest menu) are measured for it as well.
+Under the Unicorn emulator (tests/dos/emulate.py, when python3-unicorn is
+there) both give the instructions of the first frame of examples/menu.bat
+and of each key, and the deepest stack of the scenarios' runs.
+
 Measures the size of PICK.EXE; the INT 21h calls (all, and the AH=3Fh reads)
 of scan-only runs over batch files of 1 KiB, 16 KiB and 60 KiB; the INT 29h
 bytes of the first frame and of one cursor move, on the same 100-line file
@@ -15,6 +21,7 @@ searched by size until "out of memory" (exit 254).
 import argparse
 import json
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -193,19 +200,71 @@ def measure(args):
     return figures
 
 
+# The keys of the instruction counts, on examples/menu.bat (two columns of
+# pages of four): a move down, right, up, left, a page forward and back,
+# and Escape, which ends the run.
+COUNT_KEYS = ["Down", "Right", "Up", "Left", "PgDn", "PgUp", "Esc"]
+
+
+def unicorn_python():
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        if subprocess.run([candidate, "-c", "import unicorn"], capture_output=True).returncode == 0:
+            return candidate
+    return None
+
+
+def emulated(python, mode, exe, *extra):
+    out = subprocess.run([python, os.path.join(ROOT, "tests", "dos", "emulate.py"), mode,
+                          "--pick", exe, *extra], capture_output=True, text=True, check=True)
+    return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+def measure_emulated(figures, exes):
+    python = unicorn_python()
+    if python is None:
+        figures["emulated_notes"] = "Not measured in this run: python3-unicorn was missing."
+        return
+    for suffix, exe in exes:
+        c = emulated(python, "count", exe, "--batch", os.path.join(ROOT, "examples", "menu.bat"),
+                     "--keys", " ".join(COUNT_KEYS))
+        if c["exit_code"] != 0 or len(c["keys"]) != len(COUNT_KEYS):
+            raise SystemExit("dos_figures: the counted run of %s went wrong: %r" % (exe, c))
+        figures["first_frame_instructions" + suffix] = c["first_frame"]
+        for key, n in zip(COUNT_KEYS, c["keys"]):
+            figures["%s_instructions%s" % (key.lower(), suffix)] = n
+        st = emulated(python, "stack", exe)
+        figures["stack_bytes" + suffix] = st["deepest_bytes"]
+        figures["stack_scenario" + suffix] = st["scenario"]
+    figures["emulated_notes"] = ""
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--build", required=True, help="the build directory (dos/PICK.EXE, dos/HOST.COM)")
     p.add_argument("--out", required=True)
     p.add_argument("--dosbox", default="dosbox")
-    p.add_argument("--sim", help="pick-sim, to compare the console bytes with")
+    p.add_argument("--sim", help="pick-sim, to read the key scripts and compare the console "
+                   "bytes with (default: BUILD_DIR/pick-sim)")
     args = p.parse_args()
     args.pick = os.path.join(args.build, "dos", "PICK.EXE")
     args.host = os.path.join(args.build, "dos", "HOST.COM")
     if args.sim is None and os.path.exists(os.path.join(args.build, "pick-sim")):
         args.sim = os.path.join(args.build, "pick-sim")
+    sc.use_pick_sim(args.sim)  # it reads the key scripts
     figures = measure(args)
     figures["status"] = "Measured with PICK.EXE in DOSBox through the DOS test host."
+    exes = [("", args.pick)]
+    pick386 = os.path.join(args.build, "dos", "PICK386.EXE")
+    if os.path.exists(pick386):
+        exes.append(("_386", pick386))
+        args.pick = pick386
+        folder = tempfile.mkdtemp(prefix="pick-dos-figures-")
+        fit = search_fit(args, folder, {"M": "", "Z": " -Z"}, 1, 4000)
+        figures["exe_bytes_386"] = os.path.getsize(pick386)
+        figures["max_entries_386"] = fit["M"]
+        figures["max_entries_scan_386"] = fit["Z"]
+        figures["max_entries_file_bytes_386"] = len(make_entries(fit["M"]))
+    measure_emulated(figures, exes)
     with open(args.out, "w") as f:
         json.dump(figures, f, indent=1)
     print(json.dumps(figures, indent=1))

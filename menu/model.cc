@@ -1,6 +1,8 @@
 // Pages, entries and the current page state.
 #include "menu/model.h"
 
+#include <stddef.h>
+
 #include "base/program.h"
 #include "base/settings.h"
 
@@ -54,7 +56,7 @@ void drop_page(MenuPage* page) {
 }
 
 MenuPage* next_page_or_none(MenuPage* sentinel, MenuPage* page) {
-  return page->next == sentinel ? nullptr : page->next;
+  return page->next == sentinel ? NULL : page->next;
 }
 
 MenuPage* next_page(MenuPage* sentinel, MenuPage* page) {
@@ -111,7 +113,6 @@ void make_page_current(MenuPage* page) {
 int16_t compute_rows_used(int16_t entry_count) {
   if (settings.fill_order == FILL_V)
     return entry_count < settings.rows ? entry_count : settings.rows;
-  // Rounded up in 32 bits: with a huge columns the 16-bit sum would wrap to
-  // a negative count. The quotient never exceeds entry_count.
-  return (int16_t)(((int32_t)entry_count + settings.columns - 1) / settings.columns);
+  // Rounded up without a sum, which a huge columns would make wrap.
+  return (int16_t)(entry_count / settings.columns + (entry_count % settings.columns != 0));
 }

@@ -50,14 +50,14 @@ int32_t must_tell(TextFile* file) {
 // The text after the '=' of an option line (":" blanks key blanks "="), or
 // null when the line is no option line.
 char* option_text(char* text, uint16_t key_length) {
-  if (*text != ':') return nullptr;
+  if (*text != ':') return NULL;
   char* p = skip_blanks(text + 1);
   // Both sides folded byte by byte, second bytes of pairs included, as
   // names are compared: the key keeps its pairs as they stand.
   for (uint16_t i = 0; i < key_length; ++i, ++p)
-    if (upper_ascii((uint8_t)*p) != upper_ascii((uint8_t)program_key[i])) return nullptr;
+    if (upper_ascii((uint8_t)*p) != upper_ascii((uint8_t)program_key[i])) return NULL;
   p = skip_blanks(p);
-  if (*p != '=') return nullptr;
+  if (*p != '=') return NULL;
   return skip_blanks(p + 1);
 }
 

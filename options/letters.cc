@@ -27,11 +27,15 @@ const char* read_digits(const char* text, uint16_t base, uint32_t* value) {
   for (;; ++text) {
     int16_t d = digit_value((uint8_t)*text);
     if (d >= (int16_t)base) break;
-    if (v > (0xFFFFFFFFu - (uint32_t)d) / base) {
+    // v * base + d in 16-bit halves: it fits when the high half does. No
+    // 32-bit division, which a 16-bit processor does not have.
+    uint32_t low = (uint32_t)(uint16_t)v * base + (uint32_t)d;
+    uint32_t high = (v >> 16) * base + (low >> 16);
+    if (high > 0xFFFFu) {
       v = 0xFFFFFFFFu;
       break;
     }
-    v = v * base + (uint32_t)d;
+    v = high << 16 | (uint16_t)low;
   }
   *value = v;
   return text;

@@ -4,11 +4,12 @@
 
 #include <stdint.h>
 
+#include "platform/compiler.h"
+
 // The end of every bad option, whichever source it came from.
 // When messages_on, "<name>: <source> option error ( -<letter> <word> )";
 // then exit code 1.
-[[noreturn]] void option_error(const char* source_name, uint8_t letter,
-                               const char* word);
+NORETURN void option_error(const char* source_name, uint8_t letter, const char* word);
 
 // Reads an optional sign and decimal digits after leading blanks, wrapping
 // at 16 bits; *end (when given) is set after the last digit.

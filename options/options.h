@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/compiler.h"
+
 extern const char SOURCE_ENVIRONMENT[];  // "environment strings"
 extern const char SOURCE_COMMAND_LINE[]; // "command line"
 extern const char SOURCE_BATCH_FILE[];   // "batch file"

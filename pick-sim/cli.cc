@@ -39,6 +39,8 @@ const char USAGE[] =
     "                       a printable character, Enter Esc Space Tab BS,\n"
     "                       ^A..^_, Up Down Left Right PgUp PgDn CtrlLeft\n"
     "                       CtrlRight (0 and the scan code), 0xNN (any byte)\n"
+    "  --key-codes SCRIPT   prints the codes of a --keys script as hexadecimal\n"
+    "                       bytes (\"00 50 0D\") and ends; no BATCHFILE\n"
     "  --interrupt N=DX,... software interrupt N answers these DX values in turn,\n"
     "                       then 0xFFFF (numbers decimal or 0x hex)\n"
     "  --report FILE        writes JSON: exit_code, batch_position,\n"
@@ -145,7 +147,8 @@ bool parse_fault(const std::string& name, Machine* m) {
 
 const char* const VALUE_OPTIONS[] = {"tail",      "program", "dos",    "at",
                                      "fault",     "heap",    "report", "keys",
-                                     "interrupt", "console", "screen", "reads-before-fault"};
+                                     "interrupt", "console", "screen", "reads-before-fault",
+                                     "key-codes"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : VALUE_OPTIONS)
@@ -200,6 +203,17 @@ bool parse_key_script(const std::string& script, std::vector<uint8_t>* keys,
     i = end;
   }
   return true;
+}
+
+std::string key_codes_line(const std::vector<uint8_t>& codes) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  std::string line;
+  for (uint8_t c : codes) {
+    if (!line.empty()) line += ' ';
+    line += DIGITS[c >> 4];
+    line += DIGITS[c & 15];
+  }
+  return line + "\n";
 }
 
 bool parse_interrupt(const std::string& text, uint8_t* number, std::vector<uint16_t>* answers,
@@ -323,6 +337,13 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
     } else if (name == "keys") {
       if (!parse_key_script(value, &m.keys, error)) return false;
       inv->keys_given = true;
+    } else if (name == "key-codes") {
+      inv->key_codes.clear();
+      if (!parse_key_script(value, &inv->key_codes, error)) {
+        *error = "--key-codes" + error->substr(error->find(':'));
+        return false;
+      }
+      inv->print_key_codes = true;
     } else if (name == "interrupt") {
       uint8_t number;
       std::vector<uint16_t> answers;
@@ -337,7 +358,7 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       inv->screen_file = value;
     }
   }
-  if (inv->help) return true;
+  if (inv->help || inv->print_key_codes) return true;
   if (i >= args.size()) {
     *error = "BATCHFILE missing (try pick-sim --help)";
     return false;

@@ -24,7 +24,15 @@ struct Invocation {
   bool quiet = false;       // --quiet: no closing line after a live run
   bool inline_screen = false;  // --inline: a live menu without the alternate screen
   bool utf8_streams = false;   // --utf8: standard output and error as UTF-8
+  // --key-codes: print these codes and end. The test runners of other
+  // languages ask this rather than parse the key-script language again.
+  bool print_key_codes = false;
+  std::vector<uint8_t> key_codes;
 };
+
+// The --key-codes line: the codes as two hexadecimal digits each, blank
+// between, newline after ("00 50 0D\n").
+std::string key_codes_line(const std::vector<uint8_t>& codes);
 
 // Fills invocation from the arguments after argv[0]. On a bad argument
 // returns false with error set to the message (without "pick-sim: ").

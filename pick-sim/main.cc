@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
     fputs(sim::usage_text(), stdout);
     return 0;
   }
+  if (invocation.print_key_codes) {
+    fputs(sim::key_codes_line(invocation.key_codes).c_str(), stdout);
+    return 0;
+  }
 
   sim::Machine& m = invocation.machine;
   if (invocation.batch_file.size() > 255)

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/compiler.h"
+
 // --- The process -----------------------------------------------------------
 
 // Full path of the program file, as DOS gives it in argument 0.
@@ -27,11 +29,11 @@ void platform_free(void* block);
 void ignore_interrupt_signal();
 
 // Ends the process with code. The core has already run its exit handlers.
-[[noreturn]] void platform_exit(uint8_t code);
+NORETURN void platform_exit(uint8_t code);
 
 // --- Standard streams ------------------------------------------------------
 
-enum : uint8_t { STDOUT_HANDLE = 1, STDERR_HANDLE = 2 };
+const uint8_t STDOUT_HANDLE = 1, STDERR_HANDLE = 2;
 
 // Writes bytes to standard output or standard error as a DOS text stream
 // does: every "\n" goes out as "\r\n".

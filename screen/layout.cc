@@ -51,7 +51,7 @@ void layout_page(int16_t page_number) {
   for (MenuEntry* entry = current_entries->next; entry != nullptr;
        entry = entry->next) {
     char address[ADDRESS_SIZE];
-    format_text(address, sizeof address, "\x1b[%d;%dH", (int)row, (int)column);
+    format_text(address, sizeof address, "\x1b[%ld;%ldH", row, column);
     ++position;
     char* cursor_mark = expand_template(settings.cursor_mark_template, position);
     char* plain_mark = expand_template(settings.plain_mark_template, position);

@@ -1,7 +1,9 @@
 // Whole runs through the menu, in-process over the simulated machine: the
-// worked example chosen and cancelled, the end of the batch file with -o,
-// and whole screens of the default and the -D look with Japanese titles.
+// table of scenarios (tests/scenarios), and whole screens of the default and
+// the -D look with Japanese titles.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,7 +16,9 @@
 #include "platform/sim/sim.h"
 #include "run/run.h"
 #include "tests/exit_trap.h"
+#include "pick-sim/batch_text.h"
 #include "tests/menu_runs.h"
+#include "tests/scenario_table.h"
 
 namespace {
 
@@ -50,16 +54,53 @@ std::string read_file(const std::string& name) {
 
 using menu_runs::screen;
 
-TEST(MenuRun, WorkedExample) {
-  for (const menu_runs::WorkedCase& c : menu_runs::worked_cases()) {
-    std::vector<uint8_t> keys;
+// Each scenario runs in a folder of its own that holds its batch file under
+// the name in the batch block, as on the DOS machine and through pick-sim,
+// on the machine that pick-sim's options for it describe.
+TEST(MenuRun, ScenarioTable) {
+  char folder[] = "/tmp/pick-menu-run-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char* here = getcwd(nullptr, 0);
+  int ran = 0;
+  for (const scenario_table::Scenario& s : scenario_table::load_all()) {
+    SCOPED_TRACE(s.file);
+    ASSERT_EQ(s.error, "");
+    sim::Invocation invocation;
     std::string error;
-    ASSERT_TRUE(sim::parse_key_script(c.keys, &keys, &error)) << error;
-    Result r = run(c.file, menu_runs::AFTER_PICK, keys);
-    EXPECT_EQ(r.code, 0) << c.file << " " << c.keys;
-    EXPECT_EQ(r.err, "") << c.file << " " << c.keys;
-    EXPECT_EQ(r.position, c.position) << c.file << " " << c.keys;
+    ASSERT_TRUE(sim::parse_invocation(scenario_table::pick_sim_options(s), &invocation, &error))
+        << error;
+    sim::Machine m = invocation.machine;
+    m.batch_name = s.batch_name;
+    m.batch_position = s.position;
+    m.environment_from_process = false;
+    for (const auto& e : s.env) m.environment[e.first] = e.second;
+    m.stdin_device = !s.has_stdin;
+    m.stdin_bytes = s.stdin_bytes;
+    const std::string batch = std::string(folder) + "/" + s.batch_name;
+    if (!s.batch_absent) std::ofstream(batch, std::ios::binary) << s.batch;
+    ASSERT_EQ(chdir(folder), 0);
+    sim::boot(m);
+    int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
+    ASSERT_EQ(chdir(here), 0);
+    unlink(batch.c_str());
+    ++ran;
+    if (s.has_exit_code) EXPECT_EQ(code, s.exit_code);
+    if (s.has_batch_position) EXPECT_EQ(sim::batch_position(), s.batch_position);
+    if (s.has_stdout) EXPECT_EQ(sim::stdout_bytes(), s.stdout_text);
+    if (s.has_stderr) EXPECT_EQ(sim::stderr_bytes(), s.stderr_text);
+    for (const std::string& text : s.console_has)
+      EXPECT_NE(sim::console_bytes().find(text), std::string::npos) << text;
+    if (s.has_continues_with) {
+      long line;
+      std::string text;
+      bool continues = sim::line_at(s.batch, sim::batch_position(), &line, &text);
+      EXPECT_EQ(continues, s.continues);
+      if (continues && s.continues) EXPECT_EQ(text, s.continues_with);
+    }
   }
+  free(here);
+  rmdir(folder);
+  EXPECT_GT(ran, 0);
 }
 
 TEST(MenuRun, WorkedExampleScreen) {

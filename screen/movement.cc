@@ -53,7 +53,7 @@ int16_t previous_entry(int16_t e) { return e - 1 >= 1 ? (int16_t)(e - 1) : e; }
 
 int16_t group_end(int16_t e) {
   // Compared before narrowing: the end of the last group may pass 32767.
-  int32_t end = ((int32_t)(e - 1) / group_length + 1) * (int32_t)group_length;
+  int32_t end = ((int32_t)((e - 1) / group_length) + 1) * (int32_t)group_length;
   return end > current_entry_count ? current_entry_count : (int16_t)end;
 }
 
@@ -62,7 +62,8 @@ int16_t group_start(int16_t e) {
 }
 
 int16_t next_group(int16_t e) {
-  return e + group_length <= current_entry_count ? (int16_t)(e + group_length) : e;
+  // Summed in 32 bits: a group of up to 32767 entries must not wrap.
+  return (int32_t)e + group_length <= current_entry_count ? (int16_t)(e + group_length) : e;
 }
 
 int16_t previous_group(int16_t e) {

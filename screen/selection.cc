@@ -31,46 +31,54 @@ enum Action {
   CANCEL,
 };
 
-enum : int16_t {
-  EXTENDED_PREFIX = 0x00,
-  REDRAW_CODE = 0x100,   // from the key interrupt: draw the page again
-  ENTRY_CODES = 0x101,   // from the key interrupt: 0x101.. name an entry
+const int16_t EXTENDED_PREFIX = 0x00;
+const int16_t REDRAW_CODE = 0x100;  // from the key interrupt: draw the page again
+const int16_t ENTRY_CODES = 0x101;  // from the key interrupt: 0x101.. name an entry
+
+// A key code and what it asks for, a table ended by code 0.
+struct KeyAction {
+  uint8_t code;
+  uint8_t action;
 };
 
 // The keys that act on their own (one code).
-Action plain_action(int16_t code) {
-  switch (code) {
-    case 0x0E: return NEXT_PAGE;      // Ctrl+N
-    case 0x10: return PREVIOUS_PAGE;  // Ctrl+P
-    case 0x01: return ROW_START;      // Ctrl+A
-    case 0x06: return ROW_END;        // Ctrl+F
-    case 0x03: return COLUMN_BOTTOM;  // Ctrl+C
-    case 0x12: return COLUMN_TOP;     // Ctrl+R
-    case 0x18: case 0x0A: case 0x1F: return DOWN;   // Ctrl+X, Ctrl+J, Ctrl+_
-    case 0x05: case 0x0B: case 0x1E: return UP;     // Ctrl+E, Ctrl+K, Ctrl+^
-    case 0x13: case 0x08: case 0x1D: return LEFT;   // Ctrl+S, Ctrl+H, Ctrl+]
-    case 0x04: case 0x0C: case 0x1C: return RIGHT;  // Ctrl+D, Ctrl+L, Ctrl+backslash
-    case 0x0D: return SELECT;           // Enter
-    case 0x20: return SELECT_BY_SPACE;  // Space
-    case 0x1B: return CANCEL;           // Escape
-    default: return NO_ACTION;
-  }
-}
+const KeyAction PLAIN_KEYS[] = {
+    {0x0E, NEXT_PAGE},       // Ctrl+N
+    {0x10, PREVIOUS_PAGE},   // Ctrl+P
+    {0x01, ROW_START},       // Ctrl+A
+    {0x06, ROW_END},         // Ctrl+F
+    {0x03, COLUMN_BOTTOM},   // Ctrl+C
+    {0x12, COLUMN_TOP},      // Ctrl+R
+    {0x18, DOWN},  {0x0A, DOWN},  {0x1F, DOWN},   // Ctrl+X, Ctrl+J, Ctrl+_
+    {0x05, UP},    {0x0B, UP},    {0x1E, UP},     // Ctrl+E, Ctrl+K, Ctrl+^
+    {0x13, LEFT},  {0x08, LEFT},  {0x1D, LEFT},   // Ctrl+S, Ctrl+H, Ctrl+]
+    {0x04, RIGHT}, {0x0C, RIGHT}, {0x1C, RIGHT},  // Ctrl+D, Ctrl+L, Ctrl+backslash
+    {0x0D, SELECT},           // Enter
+    {0x20, SELECT_BY_SPACE},  // Space
+    {0x1B, CANCEL},           // Escape
+    {0, NO_ACTION}};
 
 // The PC/AT extended keys: their scan codes act only after the prefix 0.
-Action extended_action(int16_t code) {
-  switch (code) {
-    case 0x51: return NEXT_PAGE;      // Page Down
-    case 0x49: return PREVIOUS_PAGE;  // Page Up
-    case 0x73: return ROW_START;      // Ctrl+Left arrow
-    case 0x74: return ROW_END;        // Ctrl+Right arrow
-    case 0x50: return DOWN;           // Down arrow
-    case 0x48: return UP;             // Up arrow
-    case 0x4B: return LEFT;           // Left arrow
-    case 0x4D: return RIGHT;          // Right arrow
-    default: return NO_ACTION;
-  }
+const KeyAction EXTENDED_KEYS[] = {
+    {0x51, NEXT_PAGE},      // Page Down
+    {0x49, PREVIOUS_PAGE},  // Page Up
+    {0x73, ROW_START},      // Ctrl+Left arrow
+    {0x74, ROW_END},        // Ctrl+Right arrow
+    {0x50, DOWN},           // Down arrow
+    {0x48, UP},             // Up arrow
+    {0x4B, LEFT},           // Left arrow
+    {0x4D, RIGHT},          // Right arrow
+    {0, NO_ACTION}};
+
+Action action_of(const KeyAction* keys, int16_t code) {
+  for (; keys->code != 0; ++keys)
+    if (keys->code == code) return (Action)keys->action;
+  return NO_ACTION;
 }
+
+Action plain_action(int16_t code) { return action_of(PLAIN_KEYS, code); }
+
+Action extended_action(int16_t code) { return action_of(EXTENDED_KEYS, code); }
 
 // The state of one run of the loop.
 struct Menu {

@@ -15,10 +15,8 @@
 
 namespace {
 
-enum : uint16_t {
-  EXPANSION_LIMIT = WORK_SIZE - 1,  // bytes of an expansion before its NUL
-  FIELD_SIZE = 10,                  // one formatted field: width 9 or "-32768"
-};
+const uint16_t EXPANSION_LIMIT = WORK_SIZE - 1;  // bytes of an expansion before its NUL
+const uint16_t FIELD_SIZE = 10;  // one formatted field: width 9 or "-32768"
 
 // The expansion as it grows.
 struct Expansion {
@@ -26,14 +24,18 @@ struct Expansion {
   uint16_t length;
 
   // Appends n bytes when all of them fit; false (nothing written) otherwise.
-  bool append(const char* bytes, uint16_t n) {
-    if (n > EXPANSION_LIMIT - length) return false;
-    copy_bytes(text + length, bytes, n);
-    length = (uint16_t)(length + n);
-    return true;
-  }
-  bool append_byte(char b) { return append(&b, 1); }
+  bool append(const char* bytes, uint16_t n);
+  bool append_byte(char b);
 };
+
+bool Expansion::append(const char* bytes, uint16_t n) {
+  if (n > EXPANSION_LIMIT - length) return false;
+  copy_bytes(text + length, bytes, n);
+  length = (uint16_t)(length + n);
+  return true;
+}
+
+bool Expansion::append_byte(char b) { return append(&b, 1); }
 
 // A directive's flags: '+', '-' or none, the '0', and the width (0 to 9).
 struct Directive {
@@ -48,18 +50,21 @@ struct Directive {
 uint16_t pad_field(char* field, const Directive& d, const char* body,
                    uint16_t body_length, uint16_t sign_length) {
   uint16_t fill = d.width > body_length ? (uint16_t)(d.width - body_length) : 0;
+  // '-' puts the fill after the body as blanks ('0' has no effect then);
+  // '0' puts it between the sign and the digits as zeros; otherwise it
+  // goes in front as blanks.
+  bool left = d.sign_flag == '-';
+  bool zeros = d.zero_pad && !left;
   uint16_t n = 0;
-  if (d.sign_flag == '-') {
-    for (uint16_t i = 0; i < body_length; ++i) field[n++] = body[i];
-    for (uint16_t i = 0; i < fill; ++i) field[n++] = ' ';
-  } else if (d.zero_pad) {
-    for (uint16_t i = 0; i < sign_length; ++i) field[n++] = body[i];
-    for (uint16_t i = 0; i < fill; ++i) field[n++] = '0';
-    for (uint16_t i = sign_length; i < body_length; ++i) field[n++] = body[i];
-  } else {
-    for (uint16_t i = 0; i < fill; ++i) field[n++] = ' ';
-    for (uint16_t i = 0; i < body_length; ++i) field[n++] = body[i];
-  }
+  uint16_t i;
+  if (!left && !zeros)
+    for (i = 0; i < fill; ++i) field[n++] = ' ';
+  for (i = 0; i < sign_length; ++i) field[n++] = body[i];
+  if (zeros)
+    for (i = 0; i < fill; ++i) field[n++] = '0';
+  for (i = sign_length; i < body_length; ++i) field[n++] = body[i];
+  if (left)
+    for (i = 0; i < fill; ++i) field[n++] = ' ';
   field[n] = '\0';
   return n;
 }
@@ -68,10 +73,11 @@ uint16_t pad_field(char* field, const Directive& d, const char* body,
 uint16_t format_decimal(char* field, const Directive& d, int16_t value) {
   char body[8];
   uint16_t n = 0;
-  int32_t v = value;
-  if (v < 0) {
+  // The magnitude fits 16 unsigned bits, -32768 included.
+  uint16_t v = (uint16_t)value;
+  if (value < 0) {
     body[n++] = '-';
-    v = -v;
+    v = (uint16_t)(0u - v);
   } else if (d.sign_flag == '+') {
     body[n++] = '+';
   }
@@ -79,8 +85,8 @@ uint16_t format_decimal(char* field, const Directive& d, int16_t value) {
   char digits[6];
   uint16_t count = 0;
   do {
-    digits[count++] = (char)('0' + v % 10);
-    v /= 10;
+    digits[count++] = (char)('0' + v % 10u);
+    v = (uint16_t)(v / 10u);
   } while (v != 0);
   while (count > 0) body[n++] = digits[--count];
   return pad_field(field, d, body, n, sign_length);

@@ -31,10 +31,15 @@ const Layout DOS330_LAYOUT = {DOS3_SIGNATURE, 4, 7, 7, 31};
 
 const Layout& layout_for(uint8_t major) { return major < 4 ? DOS3_LAYOUT : DOS5_LAYOUT; }
 
-enum : uint16_t { PSP_PARENT = 0x16, MCB_OWNER = 1, MCB_SIZE = 3 };
+const uint16_t PSP_PARENT = 0x16, MCB_OWNER = 1, MCB_SIZE = 3;
 enum { MAX_PARENT_STEPS = 10 };
 
-[[noreturn]] void refuse(const char* text, uint8_t code) {
+FarAddress far_address(uint16_t segment, uint16_t offset) {
+  FarAddress address = {segment, offset};
+  return address;
+}
+
+NORETURN void refuse(const char* text, uint8_t code) {
   print_to(STDERR_HANDLE, text, program_name);
   exit_program(code);
 }
@@ -60,7 +65,7 @@ bool name_opens(const char* name) {
   return true;
 }
 
-[[noreturn]] void unreadable(const char* name) {
+NORETURN void unreadable(const char* name) {
   print_to(STDERR_HANDLE, "%s: can't read %s\n", program_name, name);
   exit_program(253);
 }
@@ -116,10 +121,10 @@ FarAddress find_signature(FarAddress start, uint32_t count, const uint8_t* patte
     --count;
     uint16_t i = 0;
     while (i < length && peek_byte(start.segment, (uint16_t)(offset + i)) == pattern[i]) ++i;
-    if (i == length) return FarAddress{start.segment, offset};
+    if (i == length) return far_address(start.segment, offset);
     ++offset;
   }
-  return FarAddress{0, 0};
+  return far_address(0, 0);
 }
 
 int16_t locate_batch_block(uint16_t* segment) {
@@ -127,7 +132,7 @@ int16_t locate_batch_block(uint16_t* segment) {
   uint16_t p = find_root_interpreter(own_psp_segment());
   if (p == 0) return BLOCK_NO_INTERPRETER;
   uint32_t size = (uint32_t)peek_word((uint16_t)(p - 1), MCB_SIZE) * 16;
-  FarAddress m = find_signature(FarAddress{p, 0}, size, layout.signature,
+  FarAddress m = find_signature(far_address(p, 0), size, layout.signature,
                                 layout.signature_length);
   if (m.segment == 0 && m.offset == 0) return BLOCK_WRONG_LAYOUT;
   uint16_t variable = peek_word(p, (uint16_t)(m.offset + layout.variable_distance));
@@ -157,7 +162,7 @@ char* open_batch_context() {
     default: break;
   }
   const Layout& layout = layout_for(major);
-  batch_context = FarAddress{block, layout.position_offset};
+  batch_context = far_address(block, layout.position_offset);
   char name[BATCH_NAME_LIMIT + 1];
   read_name(block, layout.name_offset, name);
   // The block of a DOS 3.30 interpreter holds parameters where the older
@@ -168,7 +173,7 @@ char* open_batch_context() {
     read_name(block, DOS330_LAYOUT.name_offset, other);
     if (name_opens(other) &&
         position_fits(other, peek_dword(block, DOS330_LAYOUT.position_offset))) {
-      batch_context = FarAddress{block, DOS330_LAYOUT.position_offset};
+      batch_context = far_address(block, DOS330_LAYOUT.position_offset);
       return copy_text(other);
     }
   }

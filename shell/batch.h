@@ -14,12 +14,10 @@ struct FarAddress {
 // Where the batch position lies in the interpreter's memory.
 extern FarAddress batch_context;
 
-enum : int16_t {
-  BLOCK_FOUND = 0,
-  BLOCK_WRONG_LAYOUT = 1,
-  BLOCK_NO_BATCH = 2,
-  BLOCK_NO_INTERPRETER = 4,
-};
+const int16_t BLOCK_FOUND = 0;
+const int16_t BLOCK_WRONG_LAYOUT = 1;
+const int16_t BLOCK_NO_BATCH = 2;
+const int16_t BLOCK_NO_INTERPRETER = 4;
 
 // A new copy of the running batch file's name; sets batch_context. Ends the
 // run with 10 to 13 when the block cannot be found.

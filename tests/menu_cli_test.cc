@@ -1,14 +1,17 @@
-// The interactive menu through pick-sim as a child process: the worked
-// example chosen, cancelled and ended, the keys of both keyboards, codes
-// and registers of a key interrupt, and whole screens of every layout and
-// of the -D look with Japanese titles.
+// The interactive menu through pick-sim as a child process: the table of
+// scenarios (tests/scenarios), codes and registers of a key interrupt, and
+// whole screens of every layout and of the -D look with Japanese titles.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "pick-sim/report.h"
 #include "tests/menu_runs.h"
 #include "tests/run_sim.h"
+#include "tests/scenario_table.h"
 
 namespace {
 
@@ -35,15 +38,45 @@ using menu_runs::screen;
 
 std::string blanks(int n) { return std::string(n, ' '); }
 
-TEST(MenuCli, WorkedExample) {
-  for (const menu_runs::WorkedCase& c : menu_runs::worked_cases()) {
-    SimResult r = run({"--keys", c.keys, fixture(c.file)});
-    EXPECT_EQ(r.status, 0) << c.file << " " << c.keys << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(json_field(r.report, "batch_position"), std::to_string(c.position))
-        << c.file << " " << c.keys;
-    EXPECT_EQ(json_field(r.report, "continues_with"), c.continues_with);
+// As the DOS runner starts pick-sim: in a folder that holds the batch file
+// under the name in the batch block, standard input /dev/null or a file,
+// exactly the scenario's environment.
+TEST(MenuCli, ScenarioTable) {
+  int ran = 0;
+  for (const scenario_table::Scenario& s : scenario_table::load_all()) {
+    SCOPED_TRACE(s.file);
+    ASSERT_EQ(s.error, "");
+    SimRun run;
+    run.args = scenario_table::pick_sim_options(s);
+    if (s.batch_absent)
+      unlink((temp_dir() + "/" + s.batch_name).c_str());
+    else
+      temp_file(s.batch_name, s.batch);
+    run.report = true;
+    run.console = true;
+    run.stdin_file = s.has_stdin ? temp_dir() + "/" + temp_file("STDIN.TXT", s.stdin_bytes)
+                                 : "/dev/null";
+    for (const auto& e : s.env) run.env[e.first] = e.second;
+    SimResult r = run_sim(run);
+    ++ran;
+    if (s.has_exit_code) EXPECT_EQ(r.status, s.exit_code) << r.err;
+    if (s.has_batch_position)
+      EXPECT_EQ(json_field(r.report, "batch_position"), std::to_string(s.batch_position));
+    if (s.has_stdout) EXPECT_EQ(r.out, s.stdout_text);
+    // pick-sim says so when it stopped a run that waited for keys in vain.
+    std::string err = r.err;
+    const std::string ran_out = "pick-sim: keys ran out\n";
+    if (r.status == 125 && err.size() >= ran_out.size() &&
+        err.compare(err.size() - ran_out.size(), ran_out.size(), ran_out) == 0)
+      err.resize(err.size() - ran_out.size());
+    if (s.has_stderr) EXPECT_EQ(err, s.stderr_text);
+    for (const std::string& text : s.console_has)
+      EXPECT_NE(r.console.find(text), std::string::npos) << text;
+    if (s.has_continues_with)
+      EXPECT_EQ(json_field(r.report, "continues_with"),
+                s.continues ? sim::json_string(s.continues_with) : "null");
   }
+  EXPECT_GT(ran, 0);
 }
 
 TEST(MenuCli, CodesFromTheKeyInterruptOnly) {

@@ -51,6 +51,26 @@ TEST(PickSim, HelpShowsTheUsage) {
   EXPECT_EQ(r.err, "");
 }
 
+// The test runners written in other languages read key scripts this way.
+TEST(PickSim, KeyCodesOfAScript) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"--key-codes", "Down Enter"}, "00 50 0D\n"},
+      {{"--key-codes", "^J,Esc a 0xff"}, "0A 1B 61 FF\n"},
+      {{"--key-codes", ""}, "\n"},
+      // Nothing else runs: BATCHFILE and pick's words are not needed or read.
+      {{"--key-codes=PgDn", "MISSING.BAT", "-Z"}, "00 51\n"},
+  };
+  for (const auto& c : cases) {
+    SimResult r = run_sim(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[1];
+    EXPECT_EQ(r.out, c.out) << c.args[1];
+    EXPECT_EQ(r.err, "") << c.args[1];
+  }
+}
+
 TEST(PickSim, ItsOwnErrorsExitWith125) {
   std::string bat = worked_example();
   const struct {
@@ -65,6 +85,7 @@ TEST(PickSim, ItsOwnErrorsExitWith125) {
       {{"--fault", "broken", bat}, nullptr},
       {{"--heap", "-1", bat}, "pick-sim: --heap -1: expected a number of bytes\n"},
       {{"--keys", "Up Sideways", bat}, "pick-sim: --keys: unknown key \"Sideways\"\n"},
+      {{"--key-codes", "Up Sideways"}, "pick-sim: --key-codes: unknown key \"Sideways\"\n"},
       {{"--interrupt", "300=1", bat}, nullptr},
       {{"--tail", "-O", bat, "-Z"}, "pick-sim: --tail and WORDs after BATCHFILE exclude each other\n"},
       {{"--report"}, "pick-sim: --report needs a value\n"},

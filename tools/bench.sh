@@ -13,11 +13,14 @@ min_time=0.2
 repetitions=5
 if [ "${1:-}" = "--quick" ]; then min_time=0.05; repetitions=1; fi
 
+. "$root/tools/watcom.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target pick_bench pick-sim
-# PICK.EXE and the DOS test host are only there when nasm, a -m16 g++ and
-# DOSBox are.
-cmake --build "$build" --target pick_exe pick_dos_host >/dev/null 2>&1 || true
+# PICK.EXE (Open Watcom), PICK386.EXE (nasm and a -m16 g++) and the DOS test
+# host are only there when their tools are.
+for target in pick_exe pick386_exe pick_dos_host; do
+  cmake --build "$build" --target "$target" >/dev/null 2>&1 || true
+done
 
 # The median of several repetitions, so that a busy machine skews one figure
 # less. (Random interleaving would be better still, but this library's 1.7

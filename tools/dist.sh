@@ -7,6 +7,8 @@
 # build directory.
 set -e
 cd "$(dirname "$0")/.."
+root=$(pwd)
+. tools/watcom.sh
 build="${PICK_BUILD_DIR:-build}"
 tools/setup.sh build dos dist
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

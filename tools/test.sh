@@ -1,9 +1,13 @@
 #!/bin/sh
 # Builds everything and runs every test: unit tests, pick-sim tests, the
-# live terminal tests, PICK.EXE in DOSBox with the differential test against
-# pick-sim, and PICK.EXE on the emulated PC-9800.
+# live terminal tests, PICK.EXE and PICK386.EXE in DOSBox with the
+# differential test against pick-sim, PICK.EXE's 8086 check, and both on the
+# emulated PC-9800. PICK.EXE is built when WATCOM names Open Watcom
+# (tools/watcom.sh).
 set -e
 cd "$(dirname "$0")/.."
+root=$(pwd)
+. tools/watcom.sh
 # What is installed already is not fetched again: setup.sh asks apt-get only
 # for missing packages, and npm runs only when node_modules is not what the
 # lock file holds. A second run on a set-up machine needs no network.

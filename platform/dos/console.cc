@@ -1,6 +1,6 @@
 // The console and key services of PICK.EXE: fast console output, the
 // direct console poll, the Ctrl-Break check state and the user's key
-// interrupt (call_interrupt itself is machine code in interrupts.asm).
+// interrupt (call_interrupt itself is machine code of each build).
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
@@ -11,10 +11,6 @@ int16_t console_poll() { return dos::direct_console_input(); }
 uint8_t read_break_check() { return dos::get_break_check(); }
 
 void write_break_check(uint8_t state) { dos::set_break_check(state); }
-
-// Machine code (interrupts.asm): every argument on the stack.
-extern "C" __attribute__((regparm(0))) uint16_t dos_call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx,
-                                       uint16_t dx);
 
 uint16_t call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   return dos_call_interrupt(number, ax, bx, cx, dx);

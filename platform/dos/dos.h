@@ -1,14 +1,21 @@
-// The MS-DOS and BIOS services PICK.EXE uses, one small function each, in
-// real mode with CS = DS = ES = SS (the program's one segment). Only the
-// 16-bit DOS build includes this file: the code is 32-bit instructions run
-// in real mode (g++ -m16), which makes no sense anywhere else.
+// The MS-DOS and BIOS services PICK.EXE uses, one small function each. The
+// 8086 build (Open Watcom) has its own in dos_watcom.h; what follows is the
+// 386 build's, in real mode with CS = DS = ES = SS (the program's one
+// segment): 32-bit instructions run in real mode (g++ -m16), which makes no
+// sense anywhere else.
 #pragma once
+
+#if defined(__WATCOMC__)
+#include "platform/dos/dos_watcom.h"
+#else
 
 #if !defined(PICK_DOS_REAL_MODE) || !defined(__i386__)
 #error "platform/dos/dos.h belongs to the real-mode DOS build (g++ -m16)"
 #endif
 
 #include <stdint.h>
+
+#include "platform/compiler.h"
 
 // Every INT 21h and INT 29h goes through a gate (interrupts.asm) that keeps
 // the upper halves of the 32-bit registers: the compiler keeps values there,
@@ -18,7 +25,16 @@
 extern "C" void dos_int21();
 extern "C" void dos_int29();
 
+extern "C" {
+// Machine code (interrupts.asm): every argument on the stack.
+__attribute__((regparm(0))) uint16_t dos_call_interrupt(uint8_t number, uint16_t ax, uint16_t bx,
+                                                        uint16_t cx, uint16_t dx);
+}
+
 namespace dos {
+
+// The end of the memory the program's segment may use: all of it.
+inline uint32_t memory_end() { return 0x10000; }
 
 // Offset of a near pointer in the program's segment.
 inline uint16_t near_offset(const void* pointer) { return (uint16_t)(uintptr_t)pointer; }
@@ -30,7 +46,8 @@ inline uint16_t get_version() {
   return ax;
 }
 
-inline uint16_t code_segment() {
+// The program's one segment is its PSP's.
+inline uint16_t psp_segment() {
   uint16_t cs;
   asm("movw %%cs, %0" : "=r"(cs));
   return cs;
@@ -97,6 +114,11 @@ inline void set_vector(uint8_t number, uint16_t handler) {
                : "cc", "memory");
 }
 
+// INT 21h AH = 25h for a handler in the code segment, which is DS here.
+inline void set_code_vector(uint8_t number, void (*handler)()) {
+  set_vector(number, near_offset((const void*)handler));
+}
+
 // INT 21h AX = 25xxh with DS:DX = segment:offset, for a handler outside the
 // program's segment (a vector put back).
 inline void set_far_vector(uint8_t number, uint16_t segment, uint16_t offset) {
@@ -107,7 +129,7 @@ inline void set_far_vector(uint8_t number, uint16_t segment, uint16_t offset) {
 }
 
 // INT 21h AH = 4Ch: ends the program with code.
-[[noreturn]] inline void terminate(uint8_t code) {
+NORETURN inline void terminate(uint8_t code) {
   asm volatile("calll dos_int21" : : "a"((uint16_t)(0x4C00 | code)));
   __builtin_unreachable();
 }
@@ -174,3 +196,5 @@ inline bool force_duplicate(uint16_t source, uint16_t target) {
 }
 
 }  // namespace dos
+
+#endif  // the 386 build

@@ -1,4 +1,4 @@
-/* Links PICK.EXE: an MZ header, then one image that runs with CS = DS = SS =
+/* Links PICK386.EXE: an MZ header, then one image that runs with CS = DS = SS =
    the PSP's segment, at offset 0x100 as a .COM would, inside one 64 KiB
    segment. The header is written here so that its sizes follow the image.
    The loader adds the load segment (PSP + 0x10) to the header's CS and SS;
@@ -64,5 +64,5 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors) }
 }
 
-ASSERT(_image_end - 0x100 + HEADER_BYTES <= 16384, "PICK.EXE must stay within 16 KiB")
+ASSERT(_image_end - 0x100 + HEADER_BYTES <= 16384, "PICK386.EXE must stay within 16 KiB")
 ASSERT(__bss_end < 0xC000, "BSS leaves no room for heap and stack")

@@ -7,15 +7,16 @@
 #include "run/run.h"
 
 extern "C" {
-// Bounds of the static constructor table and of the BSS (pick.ld).
+// Bounds of the static constructor table and of the BSS (the link, or the
+// 8086 start-up, which has no constructors to run).
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 extern char __bss_end[];
 // INT 23h handler that only returns, INT 24h handler that answers Fail
-// (interrupts.asm).
+// (the machine code of each build).
 void ignore_ctrl_c();
 void fail_critical_error();
-[[noreturn]] void dos_start();
+NORETURN void dos_start();
 }
 
 namespace {
@@ -23,17 +24,16 @@ namespace {
 // Bytes kept for the stack at the top of the segment: the deepest call
 // chain of the core with its line and message buffers, DOS and BIOS calls
 // on top, and the user's key interrupt handler, with a margin.
-constexpr uint16_t STACK_RESERVE = 0x1800;
-constexpr uint16_t HEAP_TOP = (uint16_t)(0x10000 - STACK_RESERVE);
-constexpr uint16_t PATH_SIZE = 128;      // program path: DOS allows 67 + name
-constexpr uint16_t ENVIRONMENT_LIMIT = 0x8000;  // DOS's largest environment
+const uint16_t STACK_RESERVE = 0x1800;
+const uint16_t PATH_SIZE = 128;      // program path: DOS allows 67 + name
+const uint16_t ENVIRONMENT_LIMIT = 0x8000;  // DOS's largest environment
 
 char path[PATH_SIZE];
 
 // The environment block's segment (PSP 2Ch).
 uint16_t environment_segment() {
-  uint16_t psp = dos::code_segment();
-  return (uint16_t)(dos::far_read_byte(psp, 0x2C) | dos::far_read_byte(psp, 0x2D) << 8);
+  uint16_t psp = dos::psp_segment();
+  return (uint16_t)(dos::far_read_byte(psp, 0x2C) | (uint16_t)dos::far_read_byte(psp, 0x2D) << 8);
 }
 
 // After the variables ("NAME=value" strings ended by an empty one) DOS 3 and
@@ -75,9 +75,9 @@ struct BlockHeader {
                       // with the block's state in the two low bits
 };
 
-enum : uint16_t { IN_USE = 0, RELEASED = 1, SPARE = 2, STATE_BITS = 3 };
+const uint16_t IN_USE = 0, RELEASED = 1, SPARE = 2, STATE_BITS = 3;
 // A spare block is taken for a request it exceeds by at most this much.
-constexpr uint16_t SPARE_SLACK = 8;
+const uint16_t SPARE_SLACK = 8;
 
 char* heap_break;          // first byte not handed out
 BlockHeader* top_block;    // the block that ends at heap_break
@@ -95,22 +95,30 @@ BlockHeader*& next_spare(BlockHeader* block) { return *(BlockHeader**)(block + 1
 
 void* platform_alloc(uint16_t size) {
   if (heap_break == nullptr) heap_break = __bss_end;
+  // Rounded up to a multiple of 4 in 16 bits, which a size above FFFCh
+  // would pass; no such block fits anyway.
+  if (size > 0xFFFCu) return NULL;
   // Room for the spare list's link, once the block is released.
-  uint32_t rounded = size < 4 ? 4u : ((uint32_t)size + 3u) & ~3u;
+  uint16_t rounded = size < 4 ? (uint16_t)4 : (uint16_t)((size + 3u) & ~3u);
   BlockHeader* spare = spare_list;
-  if (spare != nullptr && block_size(spare) >= rounded &&
-      block_size(spare) - rounded <= SPARE_SLACK) {
+  if (spare != NULL && block_size(spare) >= rounded &&
+      (uint16_t)(block_size(spare) - rounded) <= SPARE_SLACK) {
     spare_list = next_spare(spare);
     set_state(spare, IN_USE);
     return spare + 1;
   }
-  uint32_t end = (uint32_t)(uintptr_t)heap_break + sizeof(BlockHeader) + rounded;
-  if (end > HEAP_TOP) return nullptr;
+  // The heap ends STACK_RESERVE bytes below the end of the segment's
+  // memory, which is at most 10000h: the top and the room fit 16 bits.
+  uint16_t top = (uint16_t)(dos::memory_end() - STACK_RESERVE);
+  uint16_t at = dos::near_offset(heap_break);
+  uint16_t room = at < top ? (uint16_t)(top - at) : (uint16_t)0;
+  if (room < sizeof(BlockHeader) || (uint16_t)(room - sizeof(BlockHeader)) < rounded)
+    return NULL;
   BlockHeader* block = (BlockHeader*)heap_break;
   block->previous = dos::near_offset(top_block);
-  block->size = (uint16_t)rounded;  // IN_USE
+  block->size = rounded;  // IN_USE
   top_block = block;
-  heap_break = (char*)(uintptr_t)end;
+  heap_break += sizeof(BlockHeader) + rounded;
   return block + 1;
 }
 
@@ -131,14 +139,14 @@ void platform_free(void* memory) {
           (block_state(top_block) == SPARE && top_block == spare_list))) {
     if (block_state(top_block) == SPARE) spare_list = next_spare(top_block);
     heap_break = (char*)top_block;
-    top_block = top_block->previous == 0 ? nullptr : block_at(top_block->previous);
+    top_block = top_block->previous == 0 ? (BlockHeader*)NULL : block_at(top_block->previous);
   }
 }
 
 const char* program_path() { return path; }
 
 uint16_t read_command_tail(char tail[128]) {
-  uint16_t psp = dos::code_segment();
+  uint16_t psp = dos::psp_segment();
   uint16_t n = dos::far_read_byte(psp, 0x80);
   if (n > 127) n = 127;
   for (uint16_t i = 0; i < n; ++i) tail[i] = (char)dos::far_read_byte(psp, (uint16_t)(0x81 + i));
@@ -148,7 +156,7 @@ uint16_t read_command_tail(char tail[128]) {
 
 const char* find_environment(const char* name) {
   uint16_t segment = environment_segment();
-  if (segment == 0) return nullptr;
+  if (segment == 0) return NULL;
   uint16_t at = 0;
   while (at < ENVIRONMENT_LIMIT && dos::far_read_byte(segment, at) != 0) {
     // Compare "name=" with the start of this variable.
@@ -163,7 +171,7 @@ const char* find_environment(const char* name) {
              dos::far_read_byte(segment, (uint16_t)(start + length)) != 0)
         ++length;
       char* value = (char*)platform_alloc((uint16_t)(length + 1));
-      if (value == nullptr) return nullptr;
+      if (value == NULL) return NULL;
       for (uint16_t k = 0; k < length; ++k)
         value[k] = (char)dos::far_read_byte(segment, (uint16_t)(start + k));
       value[length] = '\0';
@@ -172,22 +180,23 @@ const char* find_environment(const char* name) {
     while (at < ENVIRONMENT_LIMIT && dos::far_read_byte(segment, at) != 0) ++at;
     ++at;
   }
-  return nullptr;
+  return NULL;
 }
 
-void ignore_interrupt_signal() { dos::set_vector(0x23, dos::near_offset((const void*)&ignore_ctrl_c)); }
+void ignore_interrupt_signal() { dos::set_code_vector(0x23, ignore_ctrl_c); }
 
 namespace {
 
-constexpr uint8_t CRITICAL_ERROR = 0x24;
+const uint8_t CRITICAL_ERROR = 0x24;
 uint16_t old_critical_error[2];  // offset, segment: the vector found at the start
 
 // pick's own INT 24h handler from the start to the exit.
 void take_critical_errors() {
   for (uint16_t i = 0; i < 2; ++i)
-    old_critical_error[i] = (uint16_t)(dos::far_read_byte(0, CRITICAL_ERROR * 4 + 2 * i) |
-                                       dos::far_read_byte(0, CRITICAL_ERROR * 4 + 2 * i + 1) << 8);
-  dos::set_vector(CRITICAL_ERROR, dos::near_offset((const void*)&fail_critical_error));
+    old_critical_error[i] =
+        (uint16_t)(dos::far_read_byte(0, (uint16_t)(CRITICAL_ERROR * 4 + 2 * i)) |
+                   (uint16_t)dos::far_read_byte(0, (uint16_t)(CRITICAL_ERROR * 4 + 2 * i + 1)) << 8);
+  dos::set_code_vector(CRITICAL_ERROR, fail_critical_error);
 }
 
 }  // namespace
@@ -201,7 +210,7 @@ void platform_exit(uint8_t code) {
 
 uint8_t dos_major_version() { return (uint8_t)dos::get_version(); }
 
-uint16_t own_psp_segment() { return dos::code_segment(); }
+uint16_t own_psp_segment() { return dos::psp_segment(); }
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
   return dos::far_read_byte(segment, offset);

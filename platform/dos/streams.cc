@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr uint16_t STDIN = 0;
-constexpr uint16_t OUTPUT_CHUNK = 128;  // bytes gathered per write call
-constexpr uint16_t READ_BLOCK = 512;    // bytes asked for per read call
-constexpr int FILE_SLOTS = 2;           // standard input and the batch file
+const uint16_t STDIN = 0;
+const uint16_t OUTPUT_CHUNK = 128;  // bytes gathered per write call
+const uint16_t READ_BLOCK = 512;    // bytes asked for per read call
+const int16_t FILE_SLOTS = 2;           // standard input and the batch file
 
 }  // namespace
 
@@ -33,7 +33,8 @@ namespace {
 TextFile files[FILE_SLOTS];
 
 TextFile* new_text_file(uint16_t handle, bool owns_handle) {
-  for (TextFile& file : files) {
+  for (int16_t i = 0; i < FILE_SLOTS; ++i) {
+    TextFile& file = files[i];
     if (file.in_use) continue;
     file.in_use = true;
     file.owns_handle = owns_handle;
@@ -43,7 +44,7 @@ TextFile* new_text_file(uint16_t handle, bool owns_handle) {
     file.ended = file.ctrl_z = file.failed = false;
     return &file;
   }
-  return nullptr;
+  return NULL;
 }
 
 // True when a byte is there to be looked at.
@@ -94,9 +95,9 @@ bool reopen_stdin_on_console() {
 
 TextFile* open_text_file(const char* name) {
   int16_t handle = dos::open_handle(name, 0);
-  if (handle < 0) return nullptr;
+  if (handle < 0) return NULL;
   TextFile* file = new_text_file((uint16_t)handle, true);
-  if (file == nullptr) dos::close_handle((uint16_t)handle);
+  if (file == NULL) dos::close_handle((uint16_t)handle);
   return file;
 }
 

@@ -2,15 +2,21 @@
 """Runs pick's scenarios (tests/scenarios/*.json) on PICK.EXE in DOSBox and on
 pick-sim.
 
-  run_scenarios.py dos --pick PICK.EXE --host HOST.COM --results FILE
+  run_scenarios.py dos --pick PICK.EXE --host HOST.COM --sim pick-sim --results FILE
       runs every scenario in one DOSBox boot and stores what each run left
+      (pick-sim gives the codes of the key scripts)
   run_scenarios.py expect --results FILE
       checks the DOSBox runs against the scenarios' expectations
   run_scenarios.py diff --results FILE --sim pick-sim
       runs every scenario on pick-sim too and requires the same exit code,
       batch position, console bytes, standard output and standard error
+  run_scenarios.py same --results FILE --other FILE
+      requires two DOS programs' runs (PICK.EXE and PICK386.EXE) to agree in
+      exit code, batch position, console bytes, standard output, standard
+      error and key interrupt calls; figures that follow the memory layout
+      (out of memory, the stack floor) are each program's own
   run_scenarios.py all ...
-      all three in one go
+      dos, expect and diff in one go
 
 --modes plain,spoil,dos330 (the default: all) chooses the modes every
 scenario runs in (see scenario.py); --only NAME (repeatable) limits the run
@@ -63,26 +69,36 @@ def first_difference(a, b):
     return min(len(a), len(b))
 
 
-def compare(dos, sim):
+def compare(dos, sim, names=("DOS", "pick-sim")):
     failures = []
     for field in ("exit_code", "batch_position"):
         if getattr(dos, field) != getattr(sim, field):
-            failures.append("%s: DOS %r, pick-sim %r" % (field, getattr(dos, field),
-                                                         getattr(sim, field)))
+            failures.append("%s: %s %r, %s %r" % (field, names[0], getattr(dos, field),
+                                                  names[1], getattr(sim, field)))
     for field in ("console", "stdout", "stderr"):
         a, b = getattr(dos, field), getattr(sim, field)
         # When pick waited for keys that never came, both machines stopped
         # it; only pick-sim says so.
-        if field == "stderr" and dos.exit_code == sim.exit_code == sc.KEYS_RAN_OUT:
+        if (field == "stderr" and names[1] == "pick-sim"
+                and dos.exit_code == sim.exit_code == sc.KEYS_RAN_OUT):
             b = b[:-len(RAN_OUT_LINE)] if b.endswith(RAN_OUT_LINE) else b + b"(no ran-out line)"
         if a != b:
             at = first_difference(a, b)
-            failures.append("%s differs at byte %d (DOS %d bytes, pick-sim %d):\n"
-                            "      DOS      %s\n      pick-sim %s"
-                            % (field, at, len(a), len(b), show(a[max(0, at - 40):at + 80]),
-                               show(b[max(0, at - 40):at + 80])))
+            failures.append("%s differs at byte %d (%s %d bytes, %s %d):\n"
+                            "      %-8s %s\n      %-8s %s"
+                            % (field, at, names[0], len(a), names[1], len(b),
+                               names[0], show(a[max(0, at - 40):at + 80]),
+                               names[1], show(b[max(0, at - 40):at + 80])))
     # pick-sim records every call; the host logs the first LOG_LIMIT.
     dos_calls = dos.extra.get("interrupt_calls", [])
+    if names[1] != "pick-sim":
+        if (dos_calls != sim.extra.get("interrupt_calls", [])
+                or dos.extra.get("keyint_calls") != sim.extra.get("keyint_calls")):
+            failures.append("key interrupt calls: %s %s %s, %s %s %s"
+                            % (names[0], dos.extra.get("keyint_calls"), show(dos_calls[:8]),
+                               names[1], sim.extra.get("keyint_calls"),
+                               show(sim.extra.get("interrupt_calls", [])[:8])))
+        return failures
     sim_calls = [[c["ax"], c["bx"], c["cx"], c["dx"]] for c in sim.extra.get("interrupt_calls", [])]
     if dos_calls != sim_calls[:len(dos_calls)] or dos.extra.get("keyint_calls") != len(sim_calls):
         failures.append("key interrupt calls: DOS %d %s, pick-sim %d %s"
@@ -94,10 +110,11 @@ def compare(dos, sim):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["dos", "expect", "diff", "all"])
+    parser.add_argument("mode", choices=["dos", "expect", "diff", "same", "all"])
+    parser.add_argument("--other", help="same: the other program's results")
     parser.add_argument("--pick")
     parser.add_argument("--host")
-    parser.add_argument("--sim")
+    parser.add_argument("--sim", help="pick-sim: runs diff, reads the key scripts")
     parser.add_argument("--results")
     parser.add_argument("--scenarios", default=SCENARIOS)
     parser.add_argument("--only", action="append")
@@ -105,6 +122,7 @@ def main():
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--modes", default=",".join(sc.MODES))
     args = parser.parse_args()
+    sc.use_pick_sim(args.sim)
 
     scenarios = sc.load_all(args.scenarios)
     if args.only:
@@ -131,6 +149,19 @@ def main():
         failed += len(missing)
     else:
         results = load(args.results)
+
+    if args.mode == "same":
+        other = load(args.other)
+        for s in scenarios:
+            if s.name not in results or s.name not in other:
+                print("FAIL %s: no results of one of the programs" % s.name)
+                failed += 1
+                continue
+            failures = compare(results[s.name], other[s.name], ("PICK.EXE", "PICK386"))
+            print("%s %s (PICK.EXE = PICK386.EXE)" % ("FAIL" if failures else "ok  ", s.name))
+            for line in failures:
+                print("    " + line)
+            failed += bool(failures)
 
     if args.mode in ("expect", "all"):
         for r in runs:

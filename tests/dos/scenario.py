@@ -2,7 +2,11 @@
 
 A scenario is a JSON file in tests/scenarios/. The same file drives PICK.EXE
 in DOSBox (through the test host HOST.COM) and pick-sim, so that both can be
-checked against its expectations and against each other. Fields:
+checked against its expectations and against each other. The unit tests
+read the same files (tests/scenario_table.h) and check every scenario's
+expect on the simulated machine in-process and through pick-sim, given the
+options run_sim gives pick-sim; the PC-9800 harness (tests/pc98/pc98_test.js)
+runs those with a pc98 part. Fields:
 
   description   what the scenario shows (text)
   batch         the batch file, a path relative to the scenario file; or
@@ -17,7 +21,8 @@ checked against its expectations and against each other. Fields:
                 (default: the first line whose first word is PICK); 0 gives 0
   tail          pick's raw command tail (default "")
   dos           "5.00" (default), "3.30", "6.22", ... as DOSBox's "ver set"
-  keys          key script, pick-sim's tokens (Up Down Enter Esc Space a ^J 0xNN)
+  keys          key script in pick-sim's language (Up Down Enter Esc Space a ^J
+                0xNN; pick-sim --help); pick-sim --key-codes gives its codes
   interrupt     "N=DX,DX,...": software interrupt N answers these in turn
   stdin         redirected standard input (Latin-1 text); absent: the console
   env           environment variables for pick, {"PICK": "-O"}
@@ -34,11 +39,18 @@ checked against its expectations and against each other. Fields:
   dos_break_before  the Ctrl-Break check state DOSBox starts the run with
                 (default 1, as pick-sim's)
   expect        checks on both machines: exit_code, batch_position, stdout,
-                stderr (Latin-1 text), console_has (list of texts)
+                stderr (Latin-1 text), console_has (list of texts),
+                continues_with (the line at the batch position after the run,
+                without its line end, Latin-1 text; null: the file ends there)
   expect_dos    checks on DOSBox only: max_reads (INT 21h AH=3Fh calls),
                 max_int21 (all INT 21h calls), break_after, interrupt_calls
                 (list of [AX, BX, CX, DX] of the first calls), ctrl_c_handler
                 (1: pick set its INT 23h handler), keys_left_ok
+  pc98          the PC-9800 harness runs the scenario (the batch file and the
+                keys, which must be codes the PC-98's own keys deliver):
+                {"cursor_title": the entry under the cursor at the end, as the
+                screen shows it (UTF-8)}; expect must give exit_code and
+                batch_position
 
 Every scenario also runs in these modes (run names NAME@MODE), each applied
 to every binary that runs the scenarios: spoil (the host's INT 21h, INT 29h
@@ -48,6 +60,7 @@ memory that pick has no business writing unchanged, have its read fault
 happen when it asks for one, and have INT 24h answered with Fail.
 """
 
+import functools
 import json
 import os
 import shutil
@@ -63,12 +76,6 @@ MODES = ("plain", "spoil", "dos330")
 INT24_FAIL = 3
 REGIONS = ("vector table", "host block", "batch block", "environment")
 
-NAMED_KEYS = {"enter": (0x0D, False), "esc": (0x1B, False), "space": (0x20, False),
-              "tab": (0x09, False), "bs": (0x08, False), "up": (0x48, True),
-              "down": (0x50, True), "left": (0x4B, True), "right": (0x4D, True),
-              "pgup": (0x49, True), "pgdn": (0x51, True), "ctrlleft": (0x73, True),
-              "ctrlright": (0x74, True)}
-
 COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
 KEYS_RAN_OUT = 125                    # both machines stop a run that waits in vain
 HUNG = 124                            # the host's watchdog ended the run
@@ -82,26 +89,34 @@ def latin1(text):
     return text.encode("latin-1")
 
 
+# The pick-sim that reads key scripts (use_pick_sim, or PICK_SIM in the
+# environment).
+_pick_sim = os.environ.get("PICK_SIM")
+
+
+def use_pick_sim(path):
+    """Key scripts are read by pick-sim at path, here and in the Python
+    runners this process starts (PICK_SIM)."""
+    global _pick_sim
+    if path:
+        _pick_sim = os.path.abspath(path)
+        os.environ["PICK_SIM"] = _pick_sim
+
+
+@functools.lru_cache(maxsize=None)
 def key_bytes(script):
-    """The key codes of a script, as pick-sim reads it."""
-    codes = []
-    for token in script.replace(",", " ").split():
-        named = NAMED_KEYS.get(token.lower())
-        if len(token) == 1 and " " < token < "\x7f":
-            codes.append(ord(token))
-        elif named:
-            code, extended = named
-            codes.extend([0, code] if extended else [code])
-        elif len(token) == 2 and token[0] == "^" and "A" <= token[1].upper() <= "_":
-            codes.append(ord(token[1].upper()) - 0x40)
-        elif token.lower().startswith("0x"):
-            value = int(token, 16)
-            if not 0 <= value <= 255:
-                raise ValueError("key out of range: " + token)
-            codes.append(value)
-        else:
-            raise ValueError("unknown key token: " + token)
-    return codes
+    """The key codes of a script. pick-sim defines the key-script language
+    (--keys); --key-codes prints a script's codes, so no runner reads the
+    language itself."""
+    if not script.replace(",", " ").split():
+        return ()
+    if not _pick_sim:
+        raise ValueError("key script %r: reading it needs pick-sim (--sim, or PICK_SIM)" % script)
+    done = subprocess.run([_pick_sim, "--key-codes", script], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=30)
+    if done.returncode != 0:
+        raise ValueError(done.stderr.decode("latin-1").strip())
+    return tuple(int(code, 16) for code in done.stdout.split())
 
 
 def bios_words(codes):
@@ -149,7 +164,8 @@ class Scenario:
         self.tail = d.get("tail", "")
         self.dos = d.get("dos", "5.00")
         self.major, self.minor = (int(p) for p in self.dos.split("."))
-        self.keys = key_bytes(d.get("keys", ""))
+        self.key_script = d.get("keys", "")
+        self._keys = None
         self.interrupt = parse_interrupt(d["interrupt"]) if "interrupt" in d else None
         self.stdin = latin1(d["stdin"]) if "stdin" in d else None
         self.env = d.get("env", {})
@@ -164,8 +180,30 @@ class Scenario:
         self.expect = d.get("expect", {})
         self.expect_dos = d.get("expect_dos", {})
 
+    @property
+    def keys(self):
+        """The key codes of the script (asks pick-sim once per script)."""
+        if self._keys is None:
+            self._keys = list(key_bytes(self.key_script))
+        return self._keys
+
+    @keys.setter
+    def keys(self, codes):
+        self._keys = list(codes)
+
     def lines(self):
         return self.batch.split(b"\n")
+
+    def line_at(self, position):
+        """The line the interpreter goes on with from position, without its
+        line end; None at or after the end of the file, or at a Ctrl-Z."""
+        if position is None or position >= len(self.batch) or self.batch[position] == 0x1A:
+            return None
+        end = position
+        while end < len(self.batch) and self.batch[end] not in (0x0A, 0x1A):
+            end += 1
+        line = self.batch[position:end]
+        return line[:-1] if line.endswith(b"\r") else line
 
     def default_at(self):
         for number, line in enumerate(self.lines(), 1):
@@ -344,8 +382,8 @@ def run_sim(scenario, pick_sim, mode="plain"):
         console = os.path.join(folder, "console.bin")
         args = [os.path.abspath(pick_sim), "--tail", scenario.tail, "--dos", str(scenario.major),
                 "--at", str(scenario.at), "--report", report, "--console", console]
-        if scenario.keys:
-            args += ["--keys", " ".join("0x%02X" % k for k in scenario.keys)]
+        if scenario.key_script:
+            args += ["--keys", scenario.key_script]
         if scenario.interrupt:
             number, answers = scenario.interrupt
             args += ["--interrupt", "%d=%s" % (number, ",".join(str(a) for a in answers))]
@@ -398,6 +436,11 @@ def check_expectations(scenario, result, dos):
     for text in e.get("console_has", []):
         if latin1(text) not in result.console:
             failures.append("console lacks %r" % latin1(text))
+    if "continues_with" in e:
+        want = None if e["continues_with"] is None else latin1(e["continues_with"])
+        got = scenario.line_at(result.batch_position)
+        if got != want:
+            failures.append("continues with %r, expected %r" % (got, want))
     if dos:
         x, d = result.extra, scenario.expect_dos
         if x["exec_failed"]:

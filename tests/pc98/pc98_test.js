@@ -1,10 +1,13 @@
 // End-to-end tests of PICK.EXE on the emulated PC-9800, with the PC-98's
-// own cursor keys. A scenario NAME runs on the PC-98 (DOSBox-X, through the
-// DOS test host) and in pick-sim with the codes those keys deliver. It
-// passes when the exit code and the batch position are the expected ones on
-// both, the text memory of the PC-98 shows what pick-sim's screen shows, and
-// the only reverse-video cells of the menu rows are the title of the entry
-// under the cursor.
+// own cursor keys. The scenarios are those of tests/scenarios/*.json with a
+// "pc98" part (tests/dos/scenario.py describes the fields); NAME is the
+// file's name. Each runs on the PC-98 (DOSBox-X, through the DOS test host),
+// pressing the PC-98 keys that deliver the codes of its key script, and in
+// pick-sim with that script. It passes when the exit code and the batch
+// position are the expected ones on both, the text memory of the PC-98
+// shows what pick-sim's screen shows, and the only reverse-video cells of
+// the menu rows are the title of the entry under the cursor (pc98's
+// cursor_title).
 //
 // replay-NAME replays pick-sim's console bytes of the scenario on the PC-98
 // and compares the screens in the same way: it tells whether pick-sim's
@@ -12,7 +15,13 @@
 // PICK.EXE. The machine-* checks test the emulated machine itself: the codes
 // its cursor keys deliver and the reading of its text memory.
 //
-//   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--out DIR] NAME...
+// --cpu 8086 or 286 makes the PC-98 a model with that processor (DOSBox-X's
+// cputype); without it the machine has the emulator's own, a 386 or later.
+// refuse-on-8086 and refuse-on-286 run the 386 build (--pick-exe
+// PICK386.EXE) on such a machine: it must end at once with exit code 250
+// and its one line on standard error, writing nothing else anywhere.
+//
+//   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--cpu C] [--out DIR] NAME...
 //   node tests/pc98/pc98_test.js --list
 //
 // Exit status 0 when every named check passed, 1 when one failed, 77 when
@@ -26,17 +35,6 @@ const path = require("path");
 const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
-
-// Byte offset of the line after the first line that holds text (Shift-JIS
-// bytes given as a JS string of UTF-8 text).
-function positionAfter(file, lineText) {
-  const bytes = fs.readFileSync(file);
-  const needle = new TextEncoderSjis().encode(lineText);
-  const at = bytes.indexOf(needle);
-  if (at < 0) throw new Error(`${file}: no line "${lineText}"`);
-  const end = bytes.indexOf(0x0a, at);
-  return end < 0 ? bytes.length : end + 1;
-}
 
 // Shift-JIS encoding for the few characters of the fixtures, by decoding
 // every double-byte code once (Node has a Shift-JIS decoder, no encoder).
@@ -68,61 +66,81 @@ class TextEncoderSjis {
   }
 }
 
+const SCENARIO_DIR = path.join(ROOT, "tests", "scenarios");
 const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
-const NIHONGO = path.join(ROOT, "examples", "pc98-nihongo.bat");
-const FULL = path.join(__dirname, "full.bat");
-const HORIZONTAL = path.join(ROOT, "examples", "pc98-horizontal.bat");
 
-// cursorTitle: the entry under the cursor when the menu ends, as it stands
-// on the screen; position: the batch position the run must leave.
-const SCENARIOS = {
-  "worked-down-enter": {
-    about: "worked example: Down, Enter chooses Calculator and continues at 99",
-    batch: WORKED, keys: ["down", "enter"], cursorTitle: "Calculator", position: () => 99,
-  },
-  "worked-up-escape": {
-    about: "worked example: Up on entry 1 of page 1 changes nothing, Escape cancels at 36",
-    batch: WORKED, keys: ["up", "escape"], cursorTitle: "Editor", position: () => 36,
-  },
-  "worked-all-arrows": {
-    about: "worked example: Right, Down (to page 2), Up (back, last entry), Left, Enter chooses Editor at 67",
-    batch: WORKED, keys: ["right", "down", "up", "left", "enter"], cursorTitle: "Editor",
-    position: () => 67,
-  },
-  "worked-page-two": {
-    about: "worked example: Down, Down erases page 1 and draws page 2; Enter chooses Puzzle at 138",
-    batch: WORKED, keys: ["down", "down", "enter"], cursorTitle: "Puzzle", position: () => 138,
-  },
-  "horizontal-keys": {
-    about: "H layout with numbered marks: Right, Right, Down, Enter chooses entry 6, Paint",
-    batch: HORIZONTAL, keys: ["right", "right", "down", "enter"], cursorTitle: "Paint",
-    position: () => positionAfter(HORIZONTAL, "REM Paint"),
-  },
-  "nihongo-d": {
-    about: "-D menu with Japanese titles: Down, Down, Enter chooses the third entry",
-    batch: NIHONGO, keys: ["down", "down", "enter"], cursorTitle: "通信ソフト",
-    position: () => positionAfter(NIHONGO, "●通信ソフト"),
-  },
-  "full-page-escape": {
-    about: "a full page of ten entries, rows 5 to 23: Escape cancels, the finish's two line feeds pass row 24",
-    batch: FULL, keys: ["escape"], cursorTitle: "One", position: () => positionAfter(FULL, "PICK"),
-  },
+// The fields of a scenario that this harness runs; a PC-98 scenario with any
+// other is refused rather than run without it.
+const PC98_FIELDS = ["description", "batch", "batch_name", "tail", "keys", "expect", "expect_dos", "pc98"];
+
+// The scenarios with a PC-98 part, by name: { about, batch (host path),
+// batchName, tail, keys (a key script), cursorTitle, exitCode, position }.
+function loadScenarios() {
+  const scenarios = {};
+  for (const file of fs.readdirSync(SCENARIO_DIR).filter((f) => f.endsWith(".json")).sort()) {
+    const d = JSON.parse(fs.readFileSync(path.join(SCENARIO_DIR, file), "utf8"));
+    if (!d.pc98) continue;
+    const name = file.slice(0, -5);
+    const other = Object.keys(d).filter((k) => !PC98_FIELDS.includes(k));
+    const expect = d.expect || {};
+    if (other.length || !d.batch || !d.pc98.cursor_title || expect.exit_code === undefined ||
+        expect.batch_position === undefined)
+      throw new Error(`${file}: a PC-98 scenario needs batch, pc98.cursor_title, expect.exit_code ` +
+                      `and expect.batch_position, and nothing of ${other.join(", ") || "the rest"}`);
+    scenarios[name] = {
+      about: d.description || "", batch: path.resolve(SCENARIO_DIR, d.batch),
+      batchName: d.batch_name, tail: d.tail || "", keys: d.keys || "",
+      cursorTitle: d.pc98.cursor_title, exitCode: expect.exit_code, position: expect.batch_position,
+    };
+  }
+  return scenarios;
+}
+const SCENARIOS = loadScenarios();
+
+// The 386 build on a processor before the 386.
+const REFUSALS = {
+  "refuse-on-8086": { cpu: "8086", about: "PICK386.EXE on an 8086 PC-98: exit 250, its one line on standard error, nothing else" },
+  "refuse-on-286": { cpu: "286", about: "PICK386.EXE on an 80286 PC-98: exit 250, its one line on standard error, nothing else" },
 };
+const REFUSAL_LINE = "pick: PICK386.EXE needs an 80386 or later; PICK.EXE runs on any PC-9800\r\n";
+const REFUSAL_CODE = 250;
+
+async function checkRefusal(pc98, name, args) {
+  const { runOnPc98 } = require(path.join(TOOLS, "scenario"));
+  const s = { batch: WORKED, keys: "" };
+  const real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host,
+                                         cpu: REFUSALS[name].cpu });
+  const problems = [];
+  if (real.exitCode !== REFUSAL_CODE) problems.push(`exit code ${real.exitCode}, expected ${REFUSAL_CODE}`);
+  const { positionAfterPickLine } = require(path.join(TOOLS, "host"));
+  const before = positionAfterPickLine(fs.readFileSync(WORKED));
+  if (real.batchPosition !== before) problems.push(`batch position ${real.batchPosition}, expected ${before} (unchanged)`);
+  if (real.stderr.toString("latin1") !== REFUSAL_LINE)
+    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, expected ${JSON.stringify(REFUSAL_LINE)}`);
+  if (real.stdout.length) problems.push(`standard output ${JSON.stringify(real.stdout.toString("latin1"))}`);
+  if (real.console.length) problems.push(`console bytes ${JSON.stringify(real.console.toString("latin1"))}`);
+  const shown = real.screen.rows.filter((r) => r.trim() && !isFunctionKeyLine(r));
+  if (shown.length) problems.push(`the screen shows ${JSON.stringify(shown.map((r) => r.trimEnd()))}`);
+  return problems;
+}
 
 // Checks of the machine, without pick: each returns a list of problems.
 const MACHINE_CHECKS = {
   "machine-keys": {
     about: "the PC-98 delivers Up, Down, Left, Right, Enter, Space, Escape as 0B 0A 08 0C 0D 20 1B",
     async run(pc98) {
-      const { KEY } = require(path.join(TOOLS, "pc98"));
+      // The keys that the scenarios press, and the codes they are taken for.
+      const { KEYS } = require(path.join(TOOLS, "scenario"));
+      const pressed = ["up", "down", "left", "right", "enter", "space", "escape"];
       const r = await pc98.run({
         files: { "KEYECHO.COM": assemble("keyecho.asm"), "VRAMDUMP.COM": assemble("vramdump.asm") },
         autoexec: ["VRAMDUMP READY.VRM", "KEYECHO"], ready: "READY.VRM",
-        keys: [KEY.up, KEY.down, KEY.left, KEY.right, KEY.enter, KEY.space, KEY.escape],
+        keys: pressed.map((k) => KEYS[k].js),
         done: "KEYS.BIN", timeoutMs: 40000,
       });
       const got = r.files["KEYS.BIN"].toString("hex");
-      return got === "0b0a080c0d201b" ? [] : [`key codes ${got}, expected 0b0a080c0d201b`];
+      const want = Buffer.from(pressed.map((k) => KEYS[k].code)).toString("hex");
+      return got === want ? [] : [`key codes ${got}, expected ${want}`];
     },
   },
   "machine-text-memory": {
@@ -160,6 +178,7 @@ function parseArgs(argv) {
     const a = argv[i];
     if (a === "--list") args.list = true;
     else if (["--pick-exe", "--host", "--pick-sim", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
+    else if (a === "--cpu") args.cpu = argv[++i];
     else args.names.push(a);
   }
   return args;
@@ -213,6 +232,7 @@ function commandExists(name) {
 
 function kindOf(name) {
   if (MACHINE_CHECKS[name]) return "machine";
+  if (REFUSALS[name]) return "refusal";
   if (name.startsWith("replay-") && SCENARIOS[name.slice(7)]) return "replay";
   if (SCENARIOS[name]) return "run";
   return null;
@@ -220,7 +240,8 @@ function kindOf(name) {
 
 function allNames() {
   const scenarios = Object.keys(SCENARIOS);
-  return [...Object.keys(MACHINE_CHECKS), ...scenarios.map((n) => `replay-${n}`), ...scenarios];
+  return [...Object.keys(MACHINE_CHECKS), ...scenarios.map((n) => `replay-${n}`), ...scenarios,
+          ...Object.keys(REFUSALS)];
 }
 
 // What the named checks need that is not there.
@@ -230,8 +251,8 @@ function missingFor(names, args) {
   if (!commandExists("nasm")) missing.push("nasm (apt-get install -y nasm)");
   const need = new Set();
   for (const n of names) {
-    if (kindOf(n) !== "machine") need.add("pick-sim");
-    if (kindOf(n) === "run") ["pick-exe", "host"].forEach((k) => need.add(k));
+    if (kindOf(n) === "replay" || kindOf(n) === "run") need.add("pick-sim");
+    if (kindOf(n) === "run" || kindOf(n) === "refusal") ["pick-exe", "host"].forEach((k) => need.add(k));
   }
   for (const key of need)
     if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
@@ -244,16 +265,17 @@ async function checkScenario(pc98, name, kind, args) {
   const s = SCENARIOS[name];
   const problems = [];
   const sim = runOnSim(s, args["pick-sim"]);
-  const position = s.position();
-  if (sim.exitCode !== 0) problems.push(`pick-sim exit code ${sim.exitCode}, expected 0`);
+  const position = s.position;
+  if (sim.exitCode !== s.exitCode) problems.push(`pick-sim exit code ${sim.exitCode}, expected ${s.exitCode}`);
   if (sim.batchPosition !== position)
     problems.push(`pick-sim batch position ${sim.batchPosition}, expected ${position}`);
   let real;
   if (kind === "replay") {
     real = await replayOnPc98(pc98, sim.console);
   } else {
-    real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host });
-    if (real.exitCode !== 0) problems.push(`PC-98 exit code ${real.exitCode}, expected 0`);
+    real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host,
+                                     pickSim: args["pick-sim"], cpu: args.cpu });
+    if (real.exitCode !== s.exitCode) problems.push(`PC-98 exit code ${real.exitCode}, expected ${s.exitCode}`);
     if (real.batchPosition !== position)
       problems.push(`PC-98 batch position ${real.batchPosition}, expected ${position}`);
     if (!real.console.equals(sim.console))
@@ -282,7 +304,7 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   if (args.list) {
     for (const name of allNames()) {
-      const s = MACHINE_CHECKS[name] || SCENARIOS[name.replace(/^replay-/, "")];
+      const s = MACHINE_CHECKS[name] || REFUSALS[name] || SCENARIOS[name.replace(/^replay-/, "")];
       console.log(`${name}\t${s.about}`);
     }
     return 0;
@@ -301,10 +323,12 @@ async function main() {
     for (const name of names) {
       const started = Date.now();
       const kind = kindOf(name);
-      const about = kind === "machine" ? MACHINE_CHECKS[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
+      const about = kind === "machine" ? MACHINE_CHECKS[name].about
+          : kind === "refusal" ? REFUSALS[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
       let problems;
       try {
         problems = kind === "machine" ? await MACHINE_CHECKS[name].run(pc98)
+            : kind === "refusal" ? await checkRefusal(pc98, name, args)
             : await checkScenario(pc98, name.replace(/^replay-/, ""), kind, args);
       } catch (e) {
         problems = [e.message];

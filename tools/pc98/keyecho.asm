@@ -3,6 +3,7 @@
 ; Polls the way pick does, stores every code until Escape (1Bh) or 64
 ; codes, then writes them to KEYS.BIN.
 
+        cpu     8086            ; 8086 code: runs on every PC-9800
         org     100h
 
 start:

@@ -16,6 +16,7 @@
 ;
 ; Exit code: the host's, or 1 when the host cannot be started.
 
+        cpu     8086            ; 8086 code: runs on every PC-9800
         org     100h
 
 start:

@@ -6,6 +6,7 @@
 ;
 ; Exit code 0, or 1 when the file cannot be opened.
 
+        cpu     8086            ; 8086 code: runs on every PC-9800
         org     100h
 
 start:

@@ -21,22 +21,39 @@ const host = require("./host");
 const HERE = __dirname;
 const ROOT = path.resolve(HERE, "..", "..");
 
-// The PC-98's cursor keys reach INT 21h 06h as the Ctrl+K/J/H/L codes;
-// pick-sim is told those codes, not its PC/AT extended keys.
+// The PC-98's own keys that the tests press, and the code each delivers to
+// INT 21h 06h (the machine-keys check holds the machine to these): the
+// cursor keys give the Ctrl+K/J/H/L codes, not a PC/AT's extended keys.
 const KEYS = {
-  up: { js: KEY.up, sim: "^K" },
-  down: { js: KEY.down, sim: "^J" },
-  left: { js: KEY.left, sim: "^H" },
-  right: { js: KEY.right, sim: "^L" },
-  enter: { js: KEY.enter, sim: "Enter" },
-  escape: { js: KEY.escape, sim: "Esc" },
-  space: { js: KEY.space, sim: "Space" },
+  up: { js: KEY.up, code: 0x0b },
+  down: { js: KEY.down, code: 0x0a },
+  left: { js: KEY.left, code: 0x08 },
+  right: { js: KEY.right, code: 0x0c },
+  enter: { js: KEY.enter, code: 0x0d },
+  escape: { js: KEY.escape, code: 0x1b },
+  space: { js: KEY.space, code: 0x20 },
 };
 
-function keyCodes(keys, side) {
-  return keys.map((k) => {
-    if (!KEYS[k]) throw new Error(`unknown key "${k}" (known: ${Object.keys(KEYS).join(", ")})`);
-    return KEYS[k][side];
+// The codes of a key script. pick-sim defines the key-script language
+// (--keys) and prints a script's codes with --key-codes.
+function keyScriptCodes(script, pickSim) {
+  if (!script || !script.length || !script.replace(/,/g, " ").trim()) return [];
+  if (!pickSim) throw new Error(`key script "${script}": reading it needs pick-sim`);
+  const run = childProcess.spawnSync(pickSim, ["--key-codes", script], { timeout: 30000, encoding: "latin1" });
+  if (run.error) throw new Error(`pick-sim: ${run.error.message}`);
+  if (run.status !== 0) throw new Error(run.stderr.trim());
+  return run.stdout.trim().split(/\s+/).filter((h) => h).map((h) => parseInt(h, 16));
+}
+
+// The PC-98 keys that deliver the codes of a key script, in order.
+function pc98Keys(script, pickSim) {
+  return keyScriptCodes(script, pickSim).map((code) => {
+    const name = Object.keys(KEYS).find((k) => KEYS[k].code === code);
+    if (!name) {
+      const hex = code.toString(16).padStart(2, "0").toUpperCase();
+      throw new Error(`key script "${script}": no PC-98 key here delivers ${hex}`);
+    }
+    return KEYS[name].js;
   });
 }
 
@@ -82,25 +99,30 @@ function dosName(file) {
   return ext ? `${stem}.${ext}` : stem;
 }
 
-// The command tail as COMMAND.COM passes it: a blank, then the words.
-function dosTail(scenario) {
-  return scenario.tail ? ` ${scenario.tail}` : "";
+// The [cpu] section that makes the machine an 8086 or 80286 model.
+function cpuConf(cpu) {
+  return cpu ? `[cpu]\ncputype=${cpu}\n` : "";
 }
 
 // Runs the scenario on the PC-9800.
-//   scenario: { batch: host path, tail: pick's command words, keys: [names],
+//   scenario: { batch: host path, batchName: its DOS name (default made from
+//               the host name), tail: pick's raw command tail, keys: a key
+//               script (pick-sim's language) of keys the PC-98 has,
 //               still: true to keep a picture of the menu before the keys }
 //   where:    { pickExe, host } host paths of PICK.EXE and of the test host
-//             (its .asm source, assembled here, or a built .COM)
+//             (its .asm source, assembled here, or a built .COM); pickSim:
+//             pick-sim, which reads the key script; cpu: the emulated
+//             processor (DOSBox-X's cputype: "8086", "286"; the default is
+//             the emulator's own, a 386 or later)
 // Resolves with { exitCode, batchPosition, console, stdout, stderr,
 // screen (decodeDump's result), png, stillPng, seconds }.
 async function runOnPc98(pc98, scenario, where) {
-  const batchName = dosName(scenario.batch);
+  const batchName = scenario.batchName || dosName(scenario.batch);
   const batch = fs.readFileSync(scenario.batch);
   const job = host.job({
     batchName,
     batch,
-    tail: dosTail(scenario),
+    tail: scenario.tail || "",
     hostCom: where.host.endsWith(".asm") ? assemble(where.host) : fs.readFileSync(where.host),
     wrapperCom: assemble("pc98host.asm"),
     pickExe: where.pickExe,
@@ -112,11 +134,12 @@ async function runOnPc98(pc98, scenario, where) {
     autoexec: ["cls", "VRAMDUMP READY.VRM", ...job.commands, "VRAMDUMP SCREEN.VRM"],
     ready: "READY.VRM",
     still: scenario.still ? { minMs: 1200, stillMs: 600 } : null,
-    keys: keyCodes(scenario.keys || [], "js"),
+    keys: pc98Keys(scenario.keys, where.pickSim),
     done: "SCREEN.VRM",
     doneAbout: "PICK.EXE and the test host to end",
     collect: ["SCREEN.VRM", ...job.reports],
     timeoutMs: scenario.timeoutMs || 60000,
+    extraConf: cpuConf(where.cpu),
   });
   const report = job.read(result.files);
   const png = (fr) => fr && encodePng(fr.width, fr.height, fr.rgb);
@@ -154,9 +177,9 @@ function runOnSim(scenario, pickSim) {
     const report = path.join(dir, "report.json");
     const screenFile = path.join(dir, "screen.txt");
     const consoleFile = path.join(dir, "console.bin");
-    const args = ["--keys", keyCodes(scenario.keys || [], "sim").join(" "),
+    const args = ["--keys", scenario.keys || "",
                   "--report", report, "--screen", screenFile, "--console", consoleFile,
-                  "--program", "C:\\PICK.EXE", "--tail", dosTail(scenario), scenario.batch];
+                  "--program", "C:\\PICK.EXE", "--tail", scenario.tail || "", scenario.batch];
     // pick-sim takes the environment from its process: the PC-98 run's.
     const run = childProcess.spawnSync(pickSim, args,
                                        { timeout: 30000, encoding: "latin1", env: host.ENVIRONMENT });
@@ -172,4 +195,4 @@ function runOnSim(scenario, pickSim) {
   }
 }
 
-module.exports = { KEYS, runOnPc98, runOnSim, replayOnPc98, dosName, assemble, ROOT };
+module.exports = { KEYS, keyScriptCodes, pc98Keys, runOnPc98, runOnSim, replayOnPc98, dosName, assemble, ROOT };

@@ -3,6 +3,7 @@
 ; and double-byte Shift-JIS characters, reverse video, a double-byte
 ; character in the last two columns, and colours.
 
+        cpu     8086            ; 8086 code: runs on every PC-9800
         org     100h
 
 start:

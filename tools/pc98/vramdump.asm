@@ -8,6 +8,7 @@
 ; (segment A200h). Run after the program under test: it reads the screen
 ; and writes no byte to it. Exit code 0, or 1 when the file cannot be made.
 
+        cpu     8086            ; 8086 code: runs on every PC-9800
         org     100h
 
 start:

@@ -1,0 +1,485 @@
+#!/usr/bin/env python3
+"""Runs a DOS build of pick under the Unicorn emulator (python3-unicorn) with
+a small DOS of its own, and counts and classifies every instruction the run
+executes: an 8086 instruction, or one of a later processor (80186/80286
+forms such as PUSH imm, shifts by an immediate, ENTER/LEAVE, PUSHA, 0Fh
+opcodes; 386 operand and address prefixes, FS and GS).
+
+The small DOS lays out memory as pick-sim's simulated machine does (the
+interpreter with its signature, the batch block, the program that started
+pick, pick) and answers the services pick uses: INT 21h 06h, 25h, 30h,
+33h, 3Dh-40h, 44h, 46h, 4Ch, INT 29h, and the scenario's key interrupt.
+
+  emulate.py check --pick PICK.EXE [--only NAME ...]
+      every scenario of tests/scenarios on the program: it must execute no
+      instruction beyond the 8086, and end with the exit code, batch
+      position, standard output and standard error the scenario expects
+  emulate.py count --pick EXE --batch FILE [--keys SCRIPT] [--tail TAIL]
+      the instructions of the run before its first key poll (the first
+      frame), then of each key, as JSON
+  emulate.py stack --pick EXE
+      the lowest stack pointer of every scenario's run, and the deepest
+      stack (from the top of the segment), as JSON; any processor's program
+
+The scenarios' key scripts are read by pick-sim (--sim, or PICK_SIM in the
+environment).
+"""
+
+import argparse
+import json
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import scenario as sc  # noqa: E402
+
+try:
+    import unicorn
+    from unicorn import x86_const as X
+except ImportError:  # reported by main()
+    unicorn = None
+
+SKIP = 77
+KEYS_RAN_OUT = sc.KEYS_RAN_OUT
+IDLE_POLLS = 2000           # empty key polls in a row: the keys ran out
+INSTRUCTION_LIMIT = 50_000_000
+
+# Where the structures lie (as platform/sim/machine.cc lays them out).
+ENVIRONMENT_SEGMENT = 0x0600
+INTERPRETER_PSP = 0x0800
+INTERPRETER_PARAGRAPHS = 0x0100
+SIGNATURE_OFFSET = 0x0C31
+VARIABLE_OFFSET = 0x0462
+BATCH_SEGMENT = 0x0901
+BATCH_PARAGRAPHS = 0x0020
+MIDDLE_PSP = 0x0922
+MIDDLE_PARAGRAPHS = 0x0010
+PROGRAM_PSP = 0x0933
+MEMORY_TOP = 0xA000
+DOS3_CODE = bytes([0xB4, 0x0D, 0xCD, 0x21, 0x2E, 0x8E, 0x06])
+DOS5_CODE = bytes([0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21, 0x72, 0x08,
+                   0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x2E, 0x8E, 0x06])
+# code, distance to the word naming the variable, position and name offsets
+LAYOUTS = {3: (DOS3_CODE, 7, 1, 25), 5: (DOS5_CODE, 18, 8, 32)}
+
+SUPPORTED_FAULTS = {None, "no-interpreter", "no-signature", "no-batch", "foreign-owner",
+                    "z-block"}
+SUPPORTED_FIELDS = {"description", "batch", "batch_text", "batch_repeat", "batch_absent",
+                    "batch_name", "at", "tail", "dos", "keys", "interrupt", "stdin", "env",
+                    "bare_env", "fault", "sim_heap", "dos_break_before", "expect",
+                    "expect_dos", "read_fault", "reads_before_fault", "pc98"}
+
+# The first byte of an instruction (after 8086 prefixes) that no 8086 has.
+PREFIXES_8086 = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}
+LATER = {0x0F: "286", 0x60: "186", 0x61: "186", 0x62: "186", 0x63: "286",
+         0x64: "386", 0x65: "386", 0x66: "386", 0x67: "386", 0x68: "186", 0x69: "186",
+         0x6A: "186", 0x6B: "186", 0x6C: "186", 0x6D: "186", 0x6E: "186", 0x6F: "186",
+         0xC0: "186", 0xC1: "186", 0xC8: "186", 0xC9: "186", 0xD6: "undocumented",
+         0xF1: "undocumented"}
+
+
+def classify(code):
+    """None for an 8086 instruction, else the processor it needs."""
+    i = 0
+    while i < len(code) and code[i] in PREFIXES_8086:
+        i += 1
+    if i >= len(code):
+        return None
+    op = code[i]
+    if op in LATER:
+        return LATER[op]
+    # MOV to or from a segment register: FS and GS (4, 5) are the 386's.
+    if op in (0x8C, 0x8E) and i + 1 < len(code) and (code[i + 1] >> 3) & 7 > 3:
+        return "386"
+    return None
+
+
+class Stop(Exception):
+    pass
+
+
+class Dos:
+    """One run of one program on one scenario."""
+
+    def __init__(self, exe, s):
+        self.s = s
+        self.uc = unicorn.Uc(unicorn.UC_ARCH_X86, unicorn.UC_MODE_16)
+        self.uc.mem_map(0, 0x110000)
+        self.console = bytearray()
+        self.stdout = bytearray()
+        self.stderr = bytearray()
+        self.exit_code = None
+        self.keys = list(s.keys)
+        self.idle = 0
+        self.answers = list(s.interrupt[1]) if s.interrupt else []
+        self.key_interrupt = s.interrupt[0] if s.interrupt else None
+        self.break_state = s.break_before
+        self.files = {}
+        self.next_handle = 5
+        self.stdin_console = s.stdin is None
+        self.stdin_data = s.stdin or b""
+        self.stdin_at = 0
+        self.read_fault = s.data.get("read_fault")
+        self.reads_before_fault = s.data.get("reads_before_fault", 0)
+        self.reads = {}           # successful reads per stream
+        self.count = 0
+        self.later = {}
+        self.classes = {}
+        self.phases = []          # instructions at each key poll that found a key
+        self.poll_marks = []      # instruction count at every key poll
+        self.lowest_sp = 0xFFFF
+        self.started = False
+        self.lay_out()
+        self.load(exe)
+
+    # --- memory ----------------------------------------------------------
+
+    def put(self, segment, offset, data):
+        self.uc.mem_write(segment * 16 + offset, bytes(data))
+
+    def word(self, segment, offset, value):
+        self.put(segment, offset, struct.pack("<H", value & 0xFFFF))
+
+    def get(self, segment, offset, n):
+        return bytes(self.uc.mem_read(segment * 16 + offset, n))
+
+    def mcb(self, segment, kind, owner, paragraphs):
+        self.put(segment - 1, 0, kind.encode())
+        self.word(segment - 1, 1, owner)
+        self.word(segment - 1, 3, paragraphs)
+
+    def psp(self, segment, parent):
+        self.put(segment, 0, b"\xCD\x20")
+        self.word(segment, 0x16, parent)
+        self.put(segment, 0x80, b"\x00\r")
+
+    def lay_out(self):
+        s = self.s
+        major = s.major if s.major in LAYOUTS else 5
+        code, distance, self.position_offset, name_offset = LAYOUTS[major]
+        self.mcb(INTERPRETER_PSP, "M", INTERPRETER_PSP, INTERPRETER_PARAGRAPHS)
+        self.psp(INTERPRETER_PSP, INTERPRETER_PSP)
+        if s.fault != "no-signature":
+            self.put(INTERPRETER_PSP, SIGNATURE_OFFSET, code[:distance])
+        self.word(INTERPRETER_PSP, SIGNATURE_OFFSET + distance, VARIABLE_OFFSET)
+        self.word(INTERPRETER_PSP, VARIABLE_OFFSET, 0 if s.fault == "no-batch" else BATCH_SEGMENT)
+        self.mcb(BATCH_SEGMENT, "Z" if s.fault == "z-block" else "M",
+                 MIDDLE_PSP if s.fault == "foreign-owner" else INTERPRETER_PSP, BATCH_PARAGRAPHS)
+        self.put(BATCH_SEGMENT, self.position_offset, struct.pack("<I", s.position))
+        name = s.batch_name.encode("latin-1")[:BATCH_PARAGRAPHS * 16 - name_offset - 1]
+        self.put(BATCH_SEGMENT, name_offset, name + b"\0")
+        self.mcb(MIDDLE_PSP, "M", MIDDLE_PSP, MIDDLE_PARAGRAPHS)
+        self.psp(MIDDLE_PSP, PROGRAM_PSP if s.fault == "no-interpreter" else INTERPRETER_PSP)
+        self.mcb(PROGRAM_PSP, "Z", PROGRAM_PSP, MEMORY_TOP - PROGRAM_PSP)
+        self.psp(PROGRAM_PSP, MIDDLE_PSP)
+        self.word(PROGRAM_PSP, 2, MEMORY_TOP)
+        tail = s.tail.encode("latin-1")[:127]
+        self.put(PROGRAM_PSP, 0x80, bytes([len(tail)]) + tail + b"\r")
+        env = b"" if s.bare_env else sc.COMSPEC + b"\0"
+        for key, value in s.env.items():
+            env += key.encode("latin-1") + b"=" + value.encode("latin-1") + b"\0"
+        env += b"\0" + struct.pack("<H", 1) + b"C:\\PICK.EXE\0"
+        self.put(ENVIRONMENT_SEGMENT, 0, env)
+        self.word(PROGRAM_PSP, 0x2C, ENVIRONMENT_SEGMENT)
+
+    def load(self, exe):
+        data = open(exe, "rb").read()
+        (magic, last, pages, relocations, header, _min, _max, ss, sp, _sum, ip, cs,
+         table, _overlay) = struct.unpack("<2s13H", data[:28])
+        size = (pages - 1) * 512 + (last or 512)
+        image = data[header * 16:size]
+        base = PROGRAM_PSP + 0x10
+        self.put(base, 0, image)
+        for i in range(relocations):
+            off, seg = struct.unpack_from("<HH", data, table + 4 * i)
+            at = (base + seg) * 16 + off
+            value = struct.unpack("<H", self.uc.mem_read(at, 2))[0]
+            self.uc.mem_write(at, struct.pack("<H", (value + base) & 0xFFFF))
+        uc = self.uc
+        for reg in (X.UC_X86_REG_DS, X.UC_X86_REG_ES):
+            uc.reg_write(reg, PROGRAM_PSP)
+        uc.reg_write(X.UC_X86_REG_SS, (base + ss) & 0xFFFF)
+        uc.reg_write(X.UC_X86_REG_SP, sp)
+        uc.reg_write(X.UC_X86_REG_CS, (base + cs) & 0xFFFF)
+        uc.reg_write(X.UC_X86_REG_IP, ip)
+        self.entry = (((base + cs) & 0xFFFF) * 16 + ip)
+
+    # --- the run -----------------------------------------------------------
+
+    def run(self):
+        uc = self.uc
+        uc.hook_add(unicorn.UC_HOOK_CODE, self.on_code)
+        uc.hook_add(unicorn.UC_HOOK_INTR, self.on_interrupt)
+        try:
+            uc.emu_start(self.entry, 0x10FFFF, count=INSTRUCTION_LIMIT)
+        except unicorn.UcError as e:
+            if self.exit_code is None:
+                raise RuntimeError("the emulator stopped: %s at %04X:%04X"
+                                   % (e, self.reg("CS"), self.reg("IP")))
+        if self.exit_code is None:
+            raise RuntimeError("no exit after %d instructions" % self.count)
+        position = struct.unpack("<I", self.get(BATCH_SEGMENT, self.position_offset, 4))[0]
+        return sc.Result(self.exit_code, position, bytes(self.console), bytes(self.stdout),
+                         bytes(self.stderr))
+
+    def reg(self, name):
+        return self.uc.reg_read(getattr(X, "UC_X86_REG_" + name))
+
+    def set(self, name, value):
+        self.uc.reg_write(getattr(X, "UC_X86_REG_" + name), value)
+
+    def on_code(self, uc, address, size, _):
+        self.count += 1
+        kind = self.classes.get(address, 0)
+        if kind == 0:
+            kind = classify(bytes(uc.mem_read(address, size)))
+            self.classes[address] = kind
+        if kind is not None:
+            self.later[kind] = self.later.get(kind, 0) + 1
+            self.later.setdefault("first", "%05X" % address)
+        # The stack once the start-up has set it up (before its first call
+        # of DOS).
+        if self.started:
+            sp = uc.reg_read(X.UC_X86_REG_SP)
+            if sp < self.lowest_sp:
+                self.lowest_sp = sp
+
+    def flags(self, carry=None, zero=None):
+        f = self.reg("EFLAGS")
+        if carry is not None:
+            f = (f | 1) if carry else (f & ~1)
+        if zero is not None:
+            f = (f | 0x40) if zero else (f & ~0x40)
+        self.set("EFLAGS", f)
+
+    def stop(self, code):
+        self.exit_code = code
+        self.uc.emu_stop()
+
+    def on_interrupt(self, uc, number, _):
+        if number == 0x29:
+            self.console.append(self.reg("AX") & 0xFF)
+        elif number == 0x21:
+            self.dos()
+        elif number == self.key_interrupt:
+            if not self.answers:
+                self.stop(KEYS_RAN_OUT)
+                return
+            self.set("DX", self.answers.pop(0) & 0xFFFF)
+        else:
+            raise RuntimeError("INT %02Xh, which this DOS does not answer" % number)
+
+    def dos(self):
+        self.started = True
+        ax = self.reg("AX")
+        ah, al = ax >> 8, ax & 0xFF
+        if ah == 0x06:
+            self.poll_marks.append(self.count)
+            if self.keys:
+                self.phases.append(self.count)
+                self.idle = 0
+                self.set("AX", (ax & 0xFF00) | self.keys.pop(0))
+                self.flags(zero=False)
+            else:
+                self.idle += 1
+                if self.idle >= IDLE_POLLS:
+                    self.stop(KEYS_RAN_OUT)
+                self.set("AX", ax & 0xFF00)
+                self.flags(zero=True)
+        elif ah == 0x30:
+            self.set("AX", self.s.minor << 8 | self.s.major)
+        elif ah == 0x33:
+            if al == 0:
+                self.set("DX", (self.reg("DX") & 0xFF00) | self.break_state)
+            else:
+                self.break_state = self.reg("DX") & 0xFF
+        elif ah == 0x25:
+            pass
+        elif ah == 0x4C:
+            self.stop(al)
+        elif ah == 0x3D:
+            name = self.get(self.reg("DS"), self.reg("DX"), 128).split(b"\0")[0]
+            base = name.replace(b"/", b"\\").split(b"\\")[-1].split(b":")[-1].upper()
+            if base == b"CON":
+                handle = self.new_handle(None)
+            elif not self.s.batch_absent and base == self.s.batch_name.encode("latin-1").upper():
+                handle = self.new_handle([self.s.batch, 0])
+            else:
+                self.set("AX", 2)
+                self.flags(carry=True)
+                return
+            self.set("AX", handle)
+            self.flags(carry=False)
+        elif ah == 0x3E:
+            self.files.pop(self.reg("BX"), None)
+            self.flags(carry=False)
+        elif ah == 0x3F:
+            self.read()
+        elif ah == 0x40:
+            data = self.get(self.reg("DS"), self.reg("DX"), self.reg("CX"))
+            handle = self.reg("BX")
+            if handle == 1:
+                self.stdout += data
+            elif handle == 2:
+                self.stderr += data
+            self.set("AX", len(data))
+            self.flags(carry=False)
+        elif ax == 0x4400:
+            handle = self.reg("BX")
+            device = handle != 0 or self.stdin_console
+            self.set("DX", 0x80D3 if device else 0x0002)
+            self.flags(carry=False)
+        elif ah == 0x46:
+            source, target = self.reg("BX"), self.reg("CX")
+            if target == 0 and self.files.get(source, 0) is None:
+                self.stdin_console = True
+            self.flags(carry=False)
+        else:
+            raise RuntimeError("INT 21h AX=%04Xh, which this DOS does not answer" % ax)
+
+    def new_handle(self, file):
+        handle = self.next_handle
+        self.next_handle += 1
+        self.files[handle] = file
+        return handle
+
+    def read(self):
+        handle, count = self.reg("BX"), self.reg("CX")
+        # A read fault: the reads of a file pick opened (read-error, or a
+        # critical error that pick's handler answered with Fail) or of
+        # redirected standard input fail once their good reads are done.
+        stdin_file = handle == 0 and not self.stdin_console
+        file = handle in self.files and self.files[handle] is not None
+        faulty = ((self.read_fault in ("read-error", "critical-error") and file)
+                  or (self.read_fault == "stdin-read-error" and stdin_file))
+        if faulty:
+            done = self.reads.get(handle, 0)
+            if done >= self.reads_before_fault:
+                self.set("AX", 0x53 if self.read_fault == "critical-error" else 0x1E)
+                self.flags(carry=True)
+                return
+            self.reads[handle] = done + 1
+        if stdin_file:
+            data = self.stdin_data[self.stdin_at:self.stdin_at + count]
+            self.stdin_at += len(data)
+        elif handle in self.files and self.files[handle] is not None:
+            f = self.files[handle]
+            data = f[0][f[1]:f[1] + count]
+            f[1] += len(data)
+        else:
+            data = b""
+        self.put(self.reg("DS"), self.reg("DX"), data)
+        self.set("AX", len(data))
+        self.flags(carry=False)
+
+
+def supported(s):
+    unknown = set(s.data) - SUPPORTED_FIELDS
+    if unknown:
+        return "fields this DOS does not model: " + ", ".join(sorted(unknown))
+    if s.fault not in SUPPORTED_FAULTS:
+        return "fault %s" % s.fault
+    return None
+
+
+def check(args):
+    scenarios = sc.load_all(os.path.join(HERE, "..", "scenarios"))
+    if args.only:
+        scenarios = [s for s in scenarios if s.name in args.only]
+    failed = ran = 0
+    for s in scenarios:
+        why = supported(s)
+        if why:
+            print("skip %s: %s" % (s.name, why))
+            continue
+        run = Dos(args.pick, s)
+        try:
+            result = run.run()
+        except RuntimeError as e:
+            print("FAIL %s: %s" % (s.name, e))
+            failed += 1
+            continue
+        ran += 1
+        problems = sc.check_expectations(s, result, dos=False)
+        if run.exit_code == KEYS_RAN_OUT:
+            problems = [p for p in problems if not p.startswith("stderr")]
+        if run.later:
+            problems.append("instructions beyond the 8086: %s" % json.dumps(run.later))
+        print("%s %s: %d instructions, lowest SP %04X" % ("FAIL" if problems else "ok  ", s.name,
+                                                      run.count, run.lowest_sp))
+        for p in problems:
+            print("    " + p)
+        failed += bool(problems)
+    print("%d scenarios run, %d failed" % (ran, failed))
+    return 1 if failed or not ran else 0
+
+
+def stack(args):
+    scenarios = sc.load_all(os.path.join(HERE, "..", "scenarios"))
+    lowest, deepest_in = 0xFFFF, None
+    for s in scenarios:
+        if supported(s):
+            continue
+        run = Dos(args.pick, s)
+        run.run()
+        if run.lowest_sp < lowest:
+            lowest, deepest_in = run.lowest_sp, s.name
+    print(json.dumps({"lowest_sp": lowest, "deepest_bytes": 0x10000 - lowest,
+                      "scenario": deepest_in}))
+    return 0
+
+
+def count(args):
+    """Instruction counts of one run: the first frame, then each key."""
+    d = {"batch": os.path.abspath(args.batch), "tail": args.tail or "", "keys": args.keys or ""}
+    path = os.path.join(os.path.dirname(os.path.abspath(args.batch)), "_count.json")
+    s = sc.Scenario.__new__(sc.Scenario)
+    with open(args.batch, "rb") as f:
+        batch = f.read()
+    s.path, s.name, s.data = path, "count", d
+    s.batch, s.batch_absent, s.batch_name = batch, False, os.path.basename(args.batch).upper()
+    s.tail, s.dos, s.major, s.minor = d["tail"], "5.00", 5, 0
+    s.keys, s.interrupt, s.stdin, s.env, s.bare_env = sc.key_bytes(d["keys"]), None, None, {}, False
+    s.fault, s.break_before = None, 1
+    s.at = s.default_at()
+    s.position = s.position_after_line(s.at)
+    run = Dos(args.pick, s)
+    result = run.run()
+    # An extended key is two codes (0, then its scan code): its count runs
+    # from its first code to the code of the next key.
+    marks = run.phases + [run.count]
+    keys, at = [], 0
+    for token in (args.keys or "").replace(",", " ").split():
+        n = len(sc.key_bytes(token))
+        if at + n < len(marks):
+            keys.append(marks[at + n] - marks[at])
+        at += n
+    out = {"first_frame": run.poll_marks[0] if run.poll_marks else run.count,
+           "keys": keys, "total": run.count, "exit_code": result.exit_code,
+           "beyond_8086": run.later, "lowest_sp": run.lowest_sp}
+    print(json.dumps(out))
+    return 0
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__,
+                                formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("mode", choices=["check", "count", "stack"])
+    p.add_argument("--pick", required=True)
+    p.add_argument("--only", action="append")
+    p.add_argument("--batch")
+    p.add_argument("--keys")
+    p.add_argument("--tail")
+    p.add_argument("--sim", help="pick-sim, which reads the key scripts (default: PICK_SIM)")
+    args = p.parse_args()
+    sc.use_pick_sim(args.sim)
+    if unicorn is None:
+        print("SKIPPED: python3-unicorn is missing (apt-get install python3-unicorn)")
+        return SKIP
+    return {"check": check, "count": count, "stack": stack}[args.mode](args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
