@@ -70,12 +70,17 @@ def sjis_problems(name, data):
     return problems
 
 
+def built_programs(dos):
+    """DOS name -> the built file it must be: the 8086 PICK.EXE with
+    PICK386.EXE beside it, or the 386 build as PICK.EXE when it is alone."""
+    pick, pick386 = os.path.join(dos, "PICK.EXE"), os.path.join(dos, "PICK386.EXE")
+    if not os.path.exists(pick):
+        return {"PICK.EXE": pick386}
+    return {"PICK.EXE": pick, **({"PICK386.EXE": pick386} if os.path.exists(pick386) else {})}
+
+
 def expected_names(source, dos):
-    names = ["PICK.EXE"]
-    if os.path.exists(os.path.join(dos, "PICK386.EXE")):
-        names.append("PICK386.EXE")
-    names += ["PICK.DOC", "PICK.TXT", "LICENSE.TXT"]
-    return names
+    return list(built_programs(dos)) + ["PICK.DOC", "PICK.TXT", "LICENSE.TXT"]
 
 
 def lzh_entries(data):
@@ -178,10 +183,9 @@ def main(argv):
     extra = set(staged) - set(want) - set(bats)
     if extra:
         problems.append(f"files nobody asked for: {sorted(extra)}")
-    for name in ("PICK.EXE", "PICK386.EXE"):
-        built = os.path.join(a.dos, name)
-        if name in want and staged.get(name) != open(built, "rb").read():
-            problems.append(f"{name} is not the build's")
+    for name, built in built_programs(a.dos).items():
+        if staged.get(name) != open(built, "rb").read():
+            problems.append(f"{name} is not the build's ({os.path.basename(built)})")
     for name in staged:
         if not DOS_NAME.match(name):
             problems.append(f"{name}: not an 8.3 name")

@@ -63,16 +63,24 @@ def dos_text(text):
     return mdtext.encode(lines)
 
 
+def dos_programs(dos):
+    """(DOS name, built file) of the programs: PICK.EXE is the 8086 build,
+    with PICK386.EXE beside it; where only the 386 build was made (no Open
+    Watcom), it goes on the disk as PICK.EXE."""
+    pick = os.path.join(dos, "PICK.EXE")
+    pick386 = os.path.join(dos, "PICK386.EXE")
+    if os.path.exists(pick):
+        return [("PICK.EXE", pick)] + ([("PICK386.EXE", pick386)] if os.path.exists(pick386) else [])
+    if os.path.exists(pick386):
+        return [("PICK.EXE", pick386)]
+    raise Missing(f"neither {pick} nor {pick386} is there: build them first (cmake --build)")
+
+
 def package_files(source, dos):
     """The files of the package in order: (DOS name, bytes)."""
     files = []
-    pick = os.path.join(dos, "PICK.EXE")
-    pick386 = os.path.join(dos, "PICK386.EXE")
-    if not os.path.exists(pick):
-        raise Missing(f"{pick} is not there: build it first (cmake --build)")
-    files.append(("PICK.EXE", read(pick)))
-    if os.path.exists(pick386):
-        files.append(("PICK386.EXE", read(pick386)))
+    for name, built in dos_programs(dos):
+        files.append((name, read(built)))
     docs = os.path.join(source, "docs")
     try:
         files.append(("PICK.DOC", mdtext.encode(mdtext.convert(
