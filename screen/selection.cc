@@ -118,9 +118,10 @@ bool perform(Menu& m, Action action) {
   bool horizontal = settings.fill_order == FILL_H;
   bool cross = settings.cross_page_moves != 0;
   int16_t n = current_entry_count;
+  // The cursor keys step to the next or previous page at the edge of the
+  // page when cross-page moves are on; every other move is a slot's.
+  MoveFunction move;
   switch (action) {
-    case NO_ACTION:
-      return false;
     case NEXT_PAGE:
       step_forward(m);
       return false;
@@ -128,41 +129,45 @@ bool perform(Menu& m, Action action) {
       step_back(m, false);
       return false;
     case ROW_START:
-      m.cursor = movement_slots.move_row_start(m.cursor);
-      return false;
+      move = movement_slots.move_row_start;
+      break;
     case ROW_END:
-      m.cursor = movement_slots.move_row_end(m.cursor);
-      return false;
+      move = movement_slots.move_row_end;
+      break;
     case COLUMN_BOTTOM:
-      m.cursor = movement_slots.move_column_bottom(m.cursor);
-      return false;
+      move = movement_slots.move_column_bottom;
+      break;
     case COLUMN_TOP:
-      m.cursor = movement_slots.move_column_top(m.cursor);
-      return false;
+      move = movement_slots.move_column_top;
+      break;
     case DOWN:
-      if (cross && !horizontal && m.cursor == n)
+      if (cross && !horizontal && m.cursor == n) {
         step_forward(m);
-      else
-        m.cursor = movement_slots.move_down(m.cursor);
-      return false;
+        return false;
+      }
+      move = movement_slots.move_down;
+      break;
     case UP:
-      if (cross && !horizontal && m.cursor == 1)
+      if (cross && !horizontal && m.cursor == 1) {
         step_back(m, true);
-      else
-        m.cursor = movement_slots.move_up(m.cursor);
-      return false;
+        return false;
+      }
+      move = movement_slots.move_up;
+      break;
     case RIGHT:
-      if (cross && horizontal && m.cursor == n)
+      if (cross && horizontal && m.cursor == n) {
         step_forward(m);
-      else
-        m.cursor = movement_slots.move_right(m.cursor);
-      return false;
+        return false;
+      }
+      move = movement_slots.move_right;
+      break;
     case LEFT:
-      if (cross && horizontal && m.cursor == 1)
+      if (cross && horizontal && m.cursor == 1) {
         step_back(m, true);
-      else
-        m.cursor = movement_slots.move_left(m.cursor);
-      return false;
+        return false;
+      }
+      move = movement_slots.move_left;
+      break;
     case SELECT:
       return true;
     case SELECT_BY_SPACE:
@@ -171,7 +176,10 @@ bool perform(Menu& m, Action action) {
       if (settings.escape_disabled != 0) return false;
       m.cursor = 0;
       return true;
+    default:  // NO_ACTION
+      return false;
   }
+  m.cursor = move(m.cursor);
   return false;
 }
 

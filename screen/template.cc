@@ -160,34 +160,29 @@ char* expand_template(const char* template_text, int16_t value) {
       if (conversion == '\0') break;  // an incomplete directive is dropped
       char field[FIELD_SIZE];
       char wide[2 * FIELD_SIZE];
+      uint16_t n;
+      bool full_width = false;  // 'D', 'z' and 'Z' give full-width characters
       switch (conversion) {
-        case 'd':
-          going = x.append(field, format_decimal(field, d, value));
-          break;
         case 'D':
-          format_decimal(field, d, value);
-          going = x.append(wide, (uint16_t)(to_full_width(wide, field) - wide));
+          full_width = true;
+          // fall through
+        case 'd':
+          n = format_decimal(field, d, value);
           break;
-        case 'a':
-        case 'A':
         case 'z':
-        case 'Z': {
+        case 'Z':
+          full_width = true;
+          // fall through
+        case 'a':
+        case 'A': {
           uint8_t base = (conversion == 'a' || conversion == 'z') ? 96 : 64;
           uint8_t code = (uint8_t)(value + base);
-          uint16_t n = format_letter(field, d, code);
+          n = format_letter(field, d, code);
           // A letter code of 0 ends the text where it stands, as it would
           // in a C string.
           if (code == 0) {
-            n = 0;
-            while (field[n] != '\0') ++n;
+            n = text_length(field);
             going = false;
-          }
-          if (conversion == 'a' || conversion == 'A') {
-            if (!x.append(field, n)) going = false;
-          } else {
-            field[n] = '\0';
-            if (!x.append(wide, (uint16_t)(to_full_width(wide, field) - wide)))
-              going = false;
           }
           break;
         }
@@ -200,8 +195,16 @@ char* expand_template(const char* template_text, int16_t value) {
             continue;
           }
           going = x.append((const char*)start, (uint16_t)(p + 1 - start));
-          break;
+          ++p;
+          continue;
       }
+      const char* piece = field;
+      if (full_width) {
+        field[n] = '\0';
+        n = (uint16_t)(to_full_width(wide, field) - wide);
+        piece = wide;
+      }
+      if (!x.append(piece, n)) going = false;
       ++p;
     } else {
       going = x.append_byte((char)b);

@@ -22,13 +22,14 @@ if(NOT PICK_WATCOM OR NOT EXISTS ${PICK_WATCOM}/binl64/wpp
   return()
 endif()
 
-# -0 8086 code, -ms small model, -os size first, -s no stack probes, -zl no
+# -0 8086 code, -ms small model, -os size first, -ol loop optimisations
+# (they come out smaller here), -s no stack probes, -zl no
 # library references, -zp1 packed structures, -wx every warning, -we
 # warnings are errors; the calling convention of watcom_conventions.h, with
 # the library headers' extensions off (they declare data the convention's
 # pragma would not fit). No -oa: the option table writes settings through
 # pointers, which relaxed alias checking may not see.
-set(PICK_WATCOM_FLAGS -zq -0 -ms -bt=dos -os -s -zl -zp1 -zastd=c++0x -wx -we
+set(PICK_WATCOM_FLAGS -zq -0 -ms -bt=dos -os -ol -s -zl -zp1 -zastd=c++0x -wx -we
     -fi=${CMAKE_CURRENT_SOURCE_DIR}/watcom_conventions.h -d_NO_EXT_KEYS
     -i=${PICK_WATCOM}/h -i=${CMAKE_SOURCE_DIR})
 # The most PICK.EXE may weigh.
