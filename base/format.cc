@@ -72,9 +72,6 @@ uint16_t vformat_text(char* out, uint16_t size, const char* format,
         }
         break;
       }
-      case 'u':
-        put_unsigned(sink, va_arg(values, unsigned));
-        break;
       case 'c':
         sink.put((char)va_arg(values, int));
         break;

@@ -1,7 +1,7 @@
-// A small printf for the core: "%s", "%d", "%ld", "%u", "%c" and "%%",
-// nothing else. "%d" and "%u" take an int or unsigned, whose width is the
-// compiler's (16 or 32 bits); "%ld" takes an int32_t. Output is always
-// bounded by the buffer; what does not fit is cut.
+// A small printf for the core: "%s", "%d", "%ld", "%c" and "%%", nothing
+// else. "%d" takes an int, whose width is the compiler's (16 or 32 bits);
+// "%ld" takes an int32_t. Output is always bounded by the buffer; what does
+// not fit is cut.
 #pragma once
 
 #include <stdarg.h>

@@ -26,6 +26,14 @@ NORETURN void exit_program(uint8_t code);
 // then ends the run with code.
 NORETURN void fatal(const char* message, int16_t code);
 
+// Writes format to standard error, whatever messages_on says, with
+// program_name for its first "%s" and detail for a second one; then ends the
+// run with code.
+NORETURN void refuse(const char* format, const char* detail, uint8_t code);
+
+// "<program_name>: can't read <name>", then the end of the run with 253.
+NORETURN void unreadable(const char* name);
+
 // A block of size bytes; ends the run with "out of memory" (254) when there
 // is none.
 void* must_alloc(uint16_t size);

@@ -80,8 +80,7 @@ int16_t scan_batch_file(const char* name) {
 
   TextFile* file = open_text_file(name);
   if (file == nullptr) {
-    print_to(STDERR_HANDLE, "%s: cant't open %s\n", program_name, name);
-    exit_program(253);
+    refuse("%s: cant't open %s\n", name, 253);
   }
   current_entry_count = 0;
 
@@ -123,10 +122,7 @@ int16_t scan_batch_file(const char* name) {
 
   // A failed read is no end of the file: the titles after it are unknown,
   // so nothing is shown and no position is written.
-  if (text_file_failed(file)) {
-    print_to(STDERR_HANDLE, "%s: can't read %s\n", program_name, name);
-    exit_program(253);
-  }
+  if (text_file_failed(file)) unreadable(name);
   if (settings.jump_to_end) set_batch_position((BatchPosition)must_tell(file));
   close_text_file(file);
   if (current_entry_count > 0) {

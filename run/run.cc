@@ -30,14 +30,8 @@ void names_from_stdin() {
   }
   // The names after a failed read are unknown: choosing by the ones before
   // it could pick the wrong entry.
-  if (text_file_failed(input)) {
-    print_to(STDERR_HANDLE, "%s: can't read standard input\n", program_name);
-    exit_program(253);
-  }
-  if (!reopen_stdin_on_console()) {
-    print_to(STDERR_HANDLE, "%s: cant't open \"CON\"\n", program_name);
-    exit_program(251);
-  }
+  if (text_file_failed(input)) refuse("%s: can't read standard input\n", NULL, 253);
+  if (!reopen_stdin_on_console()) refuse("%s: cant't open \"CON\"\n", NULL, 251);
 }
 
 void prepare_console() {

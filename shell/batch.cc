@@ -39,11 +39,6 @@ FarAddress far_address(uint16_t segment, uint16_t offset) {
   return address;
 }
 
-NORETURN void refuse(const char* text, uint8_t code) {
-  print_to(STDERR_HANDLE, text, program_name);
-  exit_program(code);
-}
-
 // The name at (block, offset), read up to its NUL but never further than a
 // DOS path can reach, so a block without a NUL cannot make the read run on.
 void read_name(uint16_t block, uint16_t offset, char name[BATCH_NAME_LIMIT + 1]) {
@@ -63,11 +58,6 @@ bool name_opens(const char* name) {
   if (file == nullptr) return false;
   close_text_file(file);
   return true;
-}
-
-NORETURN void unreadable(const char* name) {
-  print_to(STDERR_HANDLE, "%s: can't read %s\n", program_name, name);
-  exit_program(253);
 }
 
 // True when position can be the interpreter's: 0, the offset just after a
@@ -147,18 +137,18 @@ int16_t locate_batch_block(uint16_t* segment) {
 
 char* open_batch_context() {
   uint8_t major = dos_major_version();
-  if (major != 3 && major != 5) refuse("%s: require MS-DOS version 3.xx or 5.x ", 10);
+  if (major != 3 && major != 5) refuse("%s: require MS-DOS version 3.xx or 5.x ", NULL, 10);
   uint16_t block = 0;
   switch (locate_batch_block(&block)) {
-    case BLOCK_NO_INTERPRETER: refuse("%s: can't found COMMAND.COM\n", 13);
+    case BLOCK_NO_INTERPRETER: refuse("%s: can't found COMMAND.COM\n", NULL, 13);
     case BLOCK_NO_BATCH:
       refuse("%s: \x83\x6f\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc"
              "\x92\x86\x82\xc5\x8e\x67\x97\x70\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\n",
-             12);
+             NULL, 12);
     case BLOCK_WRONG_LAYOUT:
       refuse("%s: COMMAND.COM \x82\xcc\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x82\xaa"
              "\x88\xe1\x82\xa2\x82\xdc\x82\xb7\n",
-             11);
+             NULL, 11);
     default: break;
   }
   const Layout& layout = layout_for(major);
