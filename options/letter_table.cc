@@ -33,56 +33,57 @@ enum LetterKind {
   SHOW_VERSION
 };
 
+// One pointer for the setting, whose type the kind gives: a row is 4 bytes
+// where a text pointer and a number pointer would make it 6.
 struct LetterRow {
   char letter;
   char kind;
-  const char** text;  // the setting of a text kind
-  int16_t* number;    // the setting of a number kind
+  void* setting;  // a const char* of a text kind, an int16_t of a number kind
 };
 
 // The option table, in the order of the option letter text.
 const LetterRow LETTER_TABLE[] = {
-    {'j', SET_ATTRIBUTE, &settings.page_title_attr, 0},
-    {'E', SET_ATTRIBUTE, &settings.cursor_title_attr, 0},
-    {'e', SET_ATTRIBUTE, &settings.plain_title_attr, 0},
-    {'K', SET_ATTRIBUTE, &settings.cursor_mark_attr, 0},
-    {'k', SET_ATTRIBUTE, &settings.plain_mark_attr, 0},
-    {'g', SET_ATTRIBUTE, &settings.erase_attr, 0},
-    {'B', SET_ATTRIBUTE, &settings.screen_init_seq, 0},
-    {'b', SET_ATTRIBUTE, &settings.screen_exit_seq, 0},
-    {'U', SET_TEMPLATE, &settings.page_no_template, 0},
-    {'u', SET_ATTRIBUTE, &settings.page_no_attr, 0},
-    {'J', SET_PAGE_LINE, 0, 0},
-    {'L', SET_ORIGIN, 0, 0},
-    {'P', SET_MARKER, &settings.page_marker, 0},
-    {'T', SET_MARKER, &settings.title_marker, 0},
-    {'H', SET_TEMPLATE, &settings.cursor_mark_template, 0},
-    {'h', SET_TEMPLATE, &settings.plain_mark_template, 0},
-    {'s', SET_POSITIVE, 0, &settings.row_step},
-    {'c', SET_POSITIVE, 0, &settings.columns},
-    {'C', SET_POSITIVE, 0, &settings.column_step},
-    {'r', SET_POSITIVE, 0, &settings.rows},
-    {'l', SET_POSITIVE, 0, &settings.title_width},
-    {'m', SET_POSITIVE, 0, &settings.page_title_width},
-    {'p', SET_POSITIVE, 0, &settings.start_page},
-    {'a', SET_SELECTOR_KEYS, 0, 0},
-    {'I', SET_INTERRUPT_ONLY, 0, 0},
-    {'i', SET_INTERRUPT, 0, 0},
-    {'x', SET_INTERRUPT_AX, 0, 0},
-    {'z', SET_FILL_ORDER, 0, 0},
-    {'Q', SET_ON, 0, &settings.always_show_page_no},
-    {'G', SET_OFF, 0, &settings.cross_page_moves},
-    {'S', SET_OFF, 0, &settings.messages_on},
-    {'d', SET_ON, 0, &settings.select_on_key},
-    {'N', PRESET_N, 0, 0},
-    {'F', PRESET_F, 0, 0},
-    {'D', PRESET_D, 0, 0},
-    {'X', SET_ON, 0, &settings.escape_disabled},
-    {'W', SET_ON, 0, &settings.space_not_select},
-    {'o', SET_ON, 0, &settings.jump_to_end},
-    {'O', SET_ON, 0, &settings.list_only},
-    {'Z', SET_ON, 0, &settings.scan_only},
-    {'V', SHOW_VERSION, 0, 0}};
+    {'j', SET_ATTRIBUTE, &settings.page_title_attr},
+    {'E', SET_ATTRIBUTE, &settings.cursor_title_attr},
+    {'e', SET_ATTRIBUTE, &settings.plain_title_attr},
+    {'K', SET_ATTRIBUTE, &settings.cursor_mark_attr},
+    {'k', SET_ATTRIBUTE, &settings.plain_mark_attr},
+    {'g', SET_ATTRIBUTE, &settings.erase_attr},
+    {'B', SET_ATTRIBUTE, &settings.screen_init_seq},
+    {'b', SET_ATTRIBUTE, &settings.screen_exit_seq},
+    {'U', SET_TEMPLATE, &settings.page_no_template},
+    {'u', SET_ATTRIBUTE, &settings.page_no_attr},
+    {'J', SET_PAGE_LINE, 0},
+    {'L', SET_ORIGIN, 0},
+    {'P', SET_MARKER, &settings.page_marker},
+    {'T', SET_MARKER, &settings.title_marker},
+    {'H', SET_TEMPLATE, &settings.cursor_mark_template},
+    {'h', SET_TEMPLATE, &settings.plain_mark_template},
+    {'s', SET_POSITIVE, &settings.row_step},
+    {'c', SET_POSITIVE, &settings.columns},
+    {'C', SET_POSITIVE, &settings.column_step},
+    {'r', SET_POSITIVE, &settings.rows},
+    {'l', SET_POSITIVE, &settings.title_width},
+    {'m', SET_POSITIVE, &settings.page_title_width},
+    {'p', SET_POSITIVE, &settings.start_page},
+    {'a', SET_SELECTOR_KEYS, 0},
+    {'I', SET_INTERRUPT_ONLY, 0},
+    {'i', SET_INTERRUPT, 0},
+    {'x', SET_INTERRUPT_AX, 0},
+    {'z', SET_FILL_ORDER, 0},
+    {'Q', SET_ON, &settings.always_show_page_no},
+    {'G', SET_OFF, &settings.cross_page_moves},
+    {'S', SET_OFF, &settings.messages_on},
+    {'d', SET_ON, &settings.select_on_key},
+    {'N', PRESET_N, 0},
+    {'F', PRESET_F, 0},
+    {'D', PRESET_D, 0},
+    {'X', SET_ON, &settings.escape_disabled},
+    {'W', SET_ON, &settings.space_not_select},
+    {'o', SET_ON, &settings.jump_to_end},
+    {'O', SET_ON, &settings.list_only},
+    {'Z', SET_ON, &settings.scan_only},
+    {'V', SHOW_VERSION, 0}};
 enum { LETTER_COUNT = sizeof LETTER_TABLE / sizeof LETTER_TABLE[0] };
 
 // "j:E:e:...": every letter of the table, a ':' after each that takes an
@@ -111,10 +112,10 @@ bool apply_option(uint8_t letter, const char* argument, const char* source_name)
   MenuSettings& s = settings;
   const char* a = argument;
   switch (row.kind) {
-    case SET_ATTRIBUTE: *row.text = decode_attribute(a, letter, source_name); break;
-    case SET_TEMPLATE: *row.text = copy_template(a); break;
-    case SET_MARKER: *row.text = decode_marker(a); break;
-    case SET_POSITIVE: *row.number = decode_positive(a, letter, source_name); break;
+    case SET_ATTRIBUTE: *(const char**)row.setting = decode_attribute(a, letter, source_name); break;
+    case SET_TEMPLATE: *(const char**)row.setting = copy_template(a); break;
+    case SET_MARKER: *(const char**)row.setting = decode_marker(a); break;
+    case SET_POSITIVE: *(int16_t*)row.setting = decode_positive(a, letter, source_name); break;
     case SET_PAGE_LINE:
       decode_pair(&s.page_no_column, &s.page_no_row, a, source_name, letter);
       rebuild_page_no_goto();
@@ -128,8 +129,8 @@ bool apply_option(uint8_t letter, const char* argument, const char* source_name)
       break;
     case SET_INTERRUPT: s.key_interrupt = decode_interrupt(a, letter, source_name); break;
     case SET_INTERRUPT_AX: s.key_interrupt_ax = (uint16_t)read_unsigned_number(a, nullptr); break;
-    case SET_ON: *row.number = 1; break;
-    case SET_OFF: *row.number = 0; break;
+    case SET_ON: *(int16_t*)row.setting = 1; break;
+    case SET_OFF: *(int16_t*)row.setting = 0; break;
     case PRESET_N: apply_n_preset(); break;
     case PRESET_F: apply_f_preset(); break;
     case PRESET_D: apply_d_preset(); break;
