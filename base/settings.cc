@@ -7,26 +7,32 @@ MenuSettings settings;
 
 namespace {
 
+// Texts used more than once, stored once (the compiler keeps a copy of
+// every literal).
+const char NOTHING[] = "";
+const char RESET[] = "\x1b[m";
+const char WHITE_BACKGROUND[] = "\x1b[47m";
+
 // The defaults, field by field in the record's order (one copy is smaller
 // on the 8086 than a store per field).
 const MenuSettings DEFAULTS = {
-    "",                // page_marker
+    NOTHING,           // page_marker
     "REM ",            // title_marker
     "",                // page_no_goto, made from the next two
     76,                // page_no_column
     1,                 // page_no_row
     "(%d)",            // page_no_template
-    "",                // page_no_attr
-    "",                // page_title_attr
-    "",                // cursor_mark_template
-    "",                // plain_mark_template
-    "",                // cursor_mark_attr
-    "",                // plain_mark_attr
-    "\x1b[47m",        // cursor_title_attr
-    "\x1b[m",          // plain_title_attr
-    "\x1b[m",          // erase_attr
-    "",                // screen_init_seq
-    "\x1b[m",          // screen_exit_seq
+    NOTHING,           // page_no_attr
+    NOTHING,           // page_title_attr
+    NOTHING,           // cursor_mark_template
+    NOTHING,           // plain_mark_template
+    NOTHING,           // cursor_mark_attr
+    NOTHING,           // plain_mark_attr
+    WHITE_BACKGROUND,  // cursor_title_attr
+    RESET,             // plain_title_attr
+    RESET,             // erase_attr
+    NOTHING,           // screen_init_seq
+    RESET,             // screen_exit_seq
     0,                 // always_show_page_no
     0,                 // page_count
     1,                 // cross_page_moves
@@ -63,17 +69,17 @@ void init_settings() {
 void apply_d_preset() {
   MenuSettings& s = settings;
   s.page_marker = "\x81\x9c\x81\x9c";  // ●●
-  s.page_title_attr = "\x1b[m";
+  s.page_title_attr = RESET;
   s.title_marker = "\x81\x9c";  // ●
-  s.page_no_template = "";
-  s.page_no_attr = "\x1b[m";
+  s.page_no_template = NOTHING;
+  s.page_no_attr = RESET;
   s.cursor_mark_template = "\x81\x9c ";  // "● "
   s.plain_mark_template = "\x81\x9f ";   // "◆ "
   s.cursor_mark_attr = "\x1b[33m";
   s.plain_mark_attr = "\x1b[36m";
-  s.cursor_title_attr = "\x1b[47m";
+  s.cursor_title_attr = WHITE_BACKGROUND;
   s.plain_title_attr = "\x1b[37m";
-  s.erase_attr = "\x1b[m";
+  s.erase_attr = RESET;
   s.page_no_column = 61;
   s.page_no_row = 1;
   rebuild_page_no_goto();

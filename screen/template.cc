@@ -55,16 +55,11 @@ uint16_t pad_field(char* field, const Directive& d, const char* body,
   // goes in front as blanks.
   bool left = d.sign_flag == '-';
   bool zeros = d.zero_pad && !left;
-  uint16_t n = 0;
-  uint16_t i;
-  if (!left && !zeros)
-    for (i = 0; i < fill; ++i) field[n++] = ' ';
-  for (i = 0; i < sign_length; ++i) field[n++] = body[i];
-  if (zeros)
-    for (i = 0; i < fill; ++i) field[n++] = '0';
-  for (i = sign_length; i < body_length; ++i) field[n++] = body[i];
-  if (left)
-    for (i = 0; i < fill; ++i) field[n++] = ' ';
+  uint16_t at = left ? body_length : zeros ? sign_length : (uint16_t)0;
+  copy_bytes(field, body, at);
+  for (uint16_t i = 0; i < fill; ++i) field[at + i] = zeros ? '0' : ' ';
+  copy_bytes(field + at + fill, body + at, (uint16_t)(body_length - at));
+  uint16_t n = (uint16_t)(body_length + fill);
   field[n] = '\0';
   return n;
 }
