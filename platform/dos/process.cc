@@ -36,6 +36,13 @@ uint16_t environment_segment() {
   return (uint16_t)(dos::far_read_byte(psp, 0x2C) | (uint16_t)dos::far_read_byte(psp, 0x2D) << 8);
 }
 
+// The offset just past the NUL that ends the string at (segment, at); the
+// search stops at the largest environment.
+uint16_t past_string(uint16_t segment, uint16_t at) {
+  while (at < ENVIRONMENT_LIMIT && dos::far_read_byte(segment, at) != 0) ++at;
+  return (uint16_t)(at + 1);
+}
+
 // After the variables ("NAME=value" strings ended by an empty one) DOS 3 and
 // later put a word count and the full path of the program file.
 void copy_program_path() {
@@ -43,11 +50,8 @@ void copy_program_path() {
   path[0] = '\0';
   if (segment == 0) return;
   uint16_t at = 0;
-  while (at < ENVIRONMENT_LIMIT) {
-    if (dos::far_read_byte(segment, at) == 0) break;
-    while (at < ENVIRONMENT_LIMIT && dos::far_read_byte(segment, at) != 0) ++at;
-    ++at;
-  }
+  while (at < ENVIRONMENT_LIMIT && dos::far_read_byte(segment, at) != 0)
+    at = past_string(segment, at);
   ++at;  // the NUL that ends the list
   // An empty environment may come as two NULs (DOSBox lays it out so); the
   // word count of 1 then stands one byte later.
@@ -166,10 +170,7 @@ const char* find_environment(const char* name) {
     bool match = name[i] == '\0' && dos::far_read_byte(segment, (uint16_t)(at + i)) == '=';
     if (match) {
       uint16_t start = (uint16_t)(at + i + 1);
-      uint16_t length = 0;
-      while (start + length < ENVIRONMENT_LIMIT &&
-             dos::far_read_byte(segment, (uint16_t)(start + length)) != 0)
-        ++length;
+      uint16_t length = (uint16_t)(past_string(segment, start) - 1 - start);
       char* value = (char*)platform_alloc((uint16_t)(length + 1));
       if (value == NULL) return NULL;
       for (uint16_t k = 0; k < length; ++k)
@@ -177,8 +178,7 @@ const char* find_environment(const char* name) {
       value[length] = '\0';
       return value;
     }
-    while (at < ENVIRONMENT_LIMIT && dos::far_read_byte(segment, at) != 0) ++at;
-    ++at;
+    at = past_string(segment, at);
   }
   return NULL;
 }
