@@ -41,6 +41,16 @@ const char* read_digits(const char* text, uint16_t base, uint32_t* value) {
   return text;
 }
 
+// One number of a pair, stored when text starts with a sign or a digit;
+// returns the text after its signs and digits.
+const char* read_pair_part(const char* text, int16_t* value) {
+  if (is_sign_or_digit((uint8_t)*text)) {
+    *value = read_signed_number(text, nullptr);
+    while (is_sign_or_digit((uint8_t)*text)) ++text;
+  }
+  return text;
+}
+
 }  // namespace
 
 int16_t decode_positive(const char* argument, uint8_t letter, const char* source) {
@@ -106,17 +116,10 @@ uint32_t read_unsigned_number(const char* text, const char** end) {
 
 void decode_pair(int16_t* first, int16_t* second, const char* argument,
                  const char* source_name, uint8_t letter) {
-  const char* p = argument;
-  if (is_sign_or_digit((uint8_t)*p)) {
-    *first = read_signed_number(p, nullptr);
-    while (is_sign_or_digit((uint8_t)*p)) ++p;
-  }
+  const char* p = read_pair_part(argument, first);
   if (*p != '\0') {
-    ++p;  // the separator, whatever it is
-    if (is_sign_or_digit((uint8_t)*p)) {
-      *second = read_signed_number(p, nullptr);
-      while (is_sign_or_digit((uint8_t)*p)) ++p;
-    }
+    // The separator after the first number, whatever it is, is passed over.
+    p = read_pair_part(p + 1, second);
     if (*p != '\0') option_error(source_name, letter, argument);
   }
   if (*first < 1 || *first > 999 || *second < 1 || *second > 999)
@@ -125,21 +128,22 @@ void decode_pair(int16_t* first, int16_t* second, const char* argument,
 
 char* decode_attribute(const char* argument, uint8_t letter, const char* source_name) {
   char work[WORK_SIZE];
-  uint16_t n = 0;
+  char* out = work;
+  char* const last = work + WORK_SIZE - 1;  // the NUL's place
   const char* p = argument;
   // A text longer than the work area (only an environment variable can
   // supply one) is cut there, never inside a pair.
-  while (*p != '\0' && n < WORK_SIZE - 1) {
+  while (*p != '\0' && out < last) {
     uint8_t b = (uint8_t)*p;
     if (is_lead_byte(b)) {
-      if (!is_second_byte((uint8_t)p[1]) || n + 2 > WORK_SIZE - 1) break;
-      work[n++] = p[0];
-      work[n++] = p[1];
+      if (!is_second_byte((uint8_t)p[1]) || out + 2 > last) break;
+      *out++ = p[0];
+      *out++ = p[1];
       p += 2;
       continue;
     }
     if (b != '\\') {
-      work[n++] = (char)b;
+      *out++ = (char)b;
       ++p;
       continue;
     }
@@ -149,10 +153,10 @@ char* decode_attribute(const char* argument, uint8_t letter, const char* source_
     } else if (next == '\0') {
       break;
     } else if (next == 'e') {
-      work[n++] = 0x1B;
+      *out++ = 0x1B;
       p += 2;
     } else if (next == 's') {
-      work[n++] = ' ';
+      *out++ = ' ';
       p += 2;
     } else if (is_digit(next) || next == 'x' || next == 'X') {
       uint32_t value;
@@ -164,13 +168,13 @@ char* decode_attribute(const char* argument, uint8_t letter, const char* source_
       if (value > 255) option_error(source_name, letter, argument);
       // A NUL ends the stored text, but the escapes after it are still read
       // and checked.
-      work[n++] = (char)value;
+      *out++ = (char)value;
     } else {
-      work[n++] = (char)next;
+      *out++ = (char)next;
       p += 2;
     }
   }
-  work[n] = '\0';
+  *out = '\0';
   return copy_text(work);
 }
 
