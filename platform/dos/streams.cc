@@ -39,9 +39,13 @@ TextFile* new_text_file(uint16_t handle, bool owns_handle) {
     file.in_use = true;
     file.owns_handle = owns_handle;
     file.handle = handle;
-    file.length = file.next = 0;
+    // One store each: chained stores read every bool back.
+    file.length = 0;
+    file.next = 0;
     file.block_start = 0;
-    file.ended = file.ctrl_z = file.failed = false;
+    file.ended = false;
+    file.ctrl_z = false;
+    file.failed = false;
     return &file;
   }
   return NULL;
