@@ -31,10 +31,13 @@ void layout_page(int16_t page_number) {
                  (int16_t)(page->line_width + (int16_t)text_length(label)));
   release(label);
 
-  bool letters = settings.selector_keys == SELECTOR_LETTERS;
-  const int16_t first_key = letters ? 'A' : '1';
-  const int16_t last_key = letters ? 'Z' : '9';
-  const int16_t wrap_key = letters ? 'A' : '0';
+  // Selector keys: digits 1 to 9 then 0, or letters A to Z.
+  int16_t first_key = '1', last_key = '9', wrap_key = '0';
+  if (settings.selector_keys == SELECTOR_LETTERS) {
+    first_key = 'A';
+    last_key = 'Z';
+    wrap_key = 'A';
+  }
 
   bool horizontal = settings.fill_order == FILL_H;
   int16_t line_length = horizontal ? settings.columns : current_rows_used;
