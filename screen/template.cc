@@ -25,7 +25,6 @@ struct Expansion {
 
   // Appends n bytes when all of them fit; false (nothing written) otherwise.
   bool append(const char* bytes, uint16_t n);
-  bool append_byte(char b);
 };
 
 bool Expansion::append(const char* bytes, uint16_t n) {
@@ -34,8 +33,6 @@ bool Expansion::append(const char* bytes, uint16_t n) {
   length = (uint16_t)(length + n);
   return true;
 }
-
-bool Expansion::append_byte(char b) { return append(&b, 1); }
 
 // A directive's flags: '+', '-' or none, the '0', and the width (0 to 9).
 struct Directive {
@@ -53,11 +50,16 @@ uint16_t pad_field(char* field, const Directive& d, const char* body,
   // '-' puts the fill after the body as blanks ('0' has no effect then);
   // '0' puts it between the sign and the digits as zeros; otherwise it
   // goes in front as blanks.
-  bool left = d.sign_flag == '-';
-  bool zeros = d.zero_pad && !left;
-  uint16_t at = left ? body_length : zeros ? sign_length : (uint16_t)0;
+  uint16_t at = 0;  // where the fill goes into the body
+  char pad = ' ';
+  if (d.sign_flag == '-') {
+    at = body_length;
+  } else if (d.zero_pad) {
+    at = sign_length;
+    pad = '0';
+  }
   copy_bytes(field, body, at);
-  for (uint16_t i = 0; i < fill; ++i) field[at + i] = zeros ? '0' : ' ';
+  for (uint16_t i = 0; i < fill; ++i) field[at + i] = pad;
   copy_bytes(field + at + fill, body + at, (uint16_t)(body_length - at));
   uint16_t n = (uint16_t)(body_length + fill);
   field[n] = '\0';
@@ -120,91 +122,91 @@ char* expand_template(const char* template_text, int16_t value) {
   Expansion x;
   x.length = 0;
   const uint8_t* p = (const uint8_t*)template_text;
-  bool going = true;
-  while (going && *p != '\0') {
+  // Each step appends one piece (n bytes) and takes step bytes of the
+  // template; a piece that does not fit ends the expansion.
+  while (*p != '\0') {
     uint8_t b = *p;
+    const char* piece = (const char*)p;
+    uint16_t n = 1;
+    uint16_t step = 1;
+    bool last = false;  // the piece ends the expansion
+    char escaped;
+    char field[FIELD_SIZE];
+    char wide[2 * FIELD_SIZE];
     if (is_lead_byte(b)) {
       // A lead byte without its second byte ends the expansion.
-      going = is_second_byte(p[1]) && x.append((const char*)p, 2);
-      p += 2;
+      if (!is_second_byte(p[1])) break;
+      n = step = 2;
     } else if (b == '\\') {
       uint8_t next = p[1];
       if (is_lead_byte(next)) {
         ++p;  // the backslash goes; the pair is taken as it stands
-      } else if (next == '\0' || next == '0') {
-        going = false;
-      } else {
-        going = x.append_byte(next == 's' ? ' ' : (char)next);
-        p += 2;
-      }
-    } else if (b == '%') {
-      const uint8_t* start = p++;
-      if (*p == '%') {
-        going = x.append_byte('%');
-        ++p;
         continue;
       }
-      Directive d = {0, false, 0};
-      if (*p == '+' || *p == '-') d.sign_flag = (char)*p++;
-      if (*p == '0') {
-        d.zero_pad = true;
-        ++p;
-      }
-      if (is_digit(*p)) d.width = (uint16_t)(*p++ - '0');
-      uint8_t conversion = *p;
-      if (conversion == '\0') break;  // an incomplete directive is dropped
-      char field[FIELD_SIZE];
-      char wide[2 * FIELD_SIZE];
-      uint16_t n;
-      bool full_width = false;  // 'D', 'z' and 'Z' give full-width characters
-      switch (conversion) {
-        case 'D':
-          full_width = true;
-          // fall through
-        case 'd':
-          n = format_decimal(field, d, value);
-          break;
-        case 'z':
-        case 'Z':
-          full_width = true;
-          // fall through
-        case 'a':
-        case 'A': {
-          uint8_t base = (conversion == 'a' || conversion == 'z') ? 96 : 64;
-          uint8_t code = (uint8_t)(value + base);
-          n = format_letter(field, d, code);
-          // A letter code of 0 ends the text where it stands, as it would
-          // in a C string.
-          if (code == 0) {
-            n = text_length(field);
-            going = false;
-          }
-          break;
+      if (next == '\0' || next == '0') break;
+      escaped = next == 's' ? ' ' : (char)next;
+      piece = &escaped;
+      step = 2;
+    } else if (b == '%') {
+      const uint8_t* q = p + 1;
+      if (*q == '%') {
+        piece = (const char*)q;
+        step = 2;
+      } else {
+        Directive d = {0, false, 0};
+        if (*q == '+' || *q == '-') d.sign_flag = (char)*q++;
+        if (*q == '0') {
+          d.zero_pad = true;
+          ++q;
         }
-        default:
-          // Not a conversion: the directive's own text stands. A lead byte
-          // in the conversion place is left for the pair rule, so that its
-          // second byte is never read as a byte of its own.
-          if (is_lead_byte(conversion)) {
-            going = x.append((const char*)start, (uint16_t)(p - start));
-            continue;
+        if (is_digit(*q)) d.width = (uint16_t)(*q++ - '0');
+        uint8_t conversion = *q;
+        if (conversion == '\0') break;  // an incomplete directive is dropped
+        step = (uint16_t)(q + 1 - p);
+        bool full_width = false;  // 'D', 'z' and 'Z' give full-width characters
+        switch (conversion) {
+          case 'D':
+            full_width = true;
+            // fall through
+          case 'd':
+            n = format_decimal(field, d, value);
+            piece = field;
+            break;
+          case 'z':
+          case 'Z':
+            full_width = true;
+            // fall through
+          case 'a':
+          case 'A': {
+            uint8_t base = (conversion == 'a' || conversion == 'z') ? 96 : 64;
+            uint8_t code = (uint8_t)(value + base);
+            n = format_letter(field, d, code);
+            // A letter code of 0 ends the text where it stands, as it would
+            // in a C string.
+            if (code == 0) {
+              n = text_length(field);
+              last = true;
+            }
+            piece = field;
+            break;
           }
-          going = x.append((const char*)start, (uint16_t)(p + 1 - start));
-          ++p;
-          continue;
+          default:
+            // Not a conversion: the directive's own text stands. A lead
+            // byte in the conversion place is left for the pair rule, so
+            // that its second byte is never read as a byte of its own.
+            if (is_lead_byte(conversion)) --step;
+            n = step;
+            break;
+        }
+        if (full_width) {
+          field[n] = '\0';
+          n = (uint16_t)(to_full_width(wide, field) - wide);
+          piece = wide;
+        }
       }
-      const char* piece = field;
-      if (full_width) {
-        field[n] = '\0';
-        n = (uint16_t)(to_full_width(wide, field) - wide);
-        piece = wide;
-      }
-      if (!x.append(piece, n)) going = false;
-      ++p;
-    } else {
-      going = x.append_byte((char)b);
-      ++p;
     }
+    if (!x.append(piece, n) || last) break;
+    p += step;
   }
   x.text[x.length] = '\0';
   return copy_text(x.text);
