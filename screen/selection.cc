@@ -76,10 +76,6 @@ Action action_of(const KeyAction* keys, int16_t code) {
   return NO_ACTION;
 }
 
-Action plain_action(int16_t code) { return action_of(PLAIN_KEYS, code); }
-
-Action extended_action(int16_t code) { return action_of(EXTENDED_KEYS, code); }
-
 // The state of one run of the loop.
 struct Menu {
   int16_t cursor;       // entry under the cursor, 1 .. current_entry_count
@@ -203,9 +199,9 @@ bool act(Menu& m, int16_t code) {
     int16_t entry = (int16_t)(code & 0xFF);
     return move_to(m, entry >= 1 && entry <= current_entry_count ? entry : 0);
   }
-  Action extended = extended_action(code);
+  Action extended = action_of(EXTENDED_KEYS, code);
   if (extended != NO_ACTION) return after_prefix && perform(m, extended);
-  Action plain = plain_action(code);
+  Action plain = action_of(PLAIN_KEYS, code);
   if (plain != NO_ACTION) return perform(m, plain);
   if (after_prefix) return false;  // the second half of an unknown extended key
   return move_to(m, find_by_selector_key(entry_at(current_entries, m.cursor), code,

@@ -34,7 +34,8 @@ const Layout& layout_for(uint8_t major) { return major < 4 ? DOS3_LAYOUT : DOS5_
 const uint16_t PSP_PARENT = 0x16, MCB_OWNER = 1, MCB_SIZE = 3;
 enum { MAX_PARENT_STEPS = 10 };
 
-FarAddress far_address(uint16_t segment, uint16_t offset) {
+// inline: the compiler would keep an unused copy of its own besides.
+inline FarAddress far_address(uint16_t segment, uint16_t offset) {
   FarAddress address = {segment, offset};
   return address;
 }
