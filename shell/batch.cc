@@ -68,17 +68,17 @@ bool position_fits(const char* name, uint32_t position) {
   TextFile* file = open_text_file(name);
   if (file == nullptr) return false;
   char line[LINE_SIZE];
-  bool fits = false;
-  int32_t at = 0;
-  while (!fits && read_text_line(file, line, sizeof line)) {
-    at = tell_text_file(file);
-    fits = line[text_length(line) - 1] == '\n' && at >= 0 && (uint32_t)at == position;
+  bool here = false;  // position is the offset after the last line read
+  while (read_text_line(file, line, sizeof line)) {
+    int32_t at = tell_text_file(file);
+    here = at >= 0 && (uint32_t)at == position;
+    // After a line feed it fits; after other text only at the end of the
+    // file (a last line without a line feed).
+    if (here && line[text_length(line) - 1] == '\n') break;
   }
   if (text_file_failed(file)) unreadable(name);
-  // The end of the file: after a last line without a line feed.
-  if (!fits) fits = at > 0 && (uint32_t)at == position;
   close_text_file(file);
-  return fits;
+  return here;
 }
 
 uint32_t peek_dword(uint16_t segment, uint16_t offset) {
