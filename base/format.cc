@@ -60,7 +60,8 @@ uint16_t vformat_text(char* out, uint16_t size, const char* format,
           sink.put(*p);
           break;
         }
-        // fall through: "%ld"
+        // "%ld" goes on as "%d" does.
+        // fall through
       case 'd': {
         int32_t v = *p == 'l' ? va_arg(values, int32_t) : (int32_t)va_arg(values, int);
         if (*p == 'l') ++p;
