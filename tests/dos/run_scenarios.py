@@ -107,6 +107,14 @@ def compare(dos, sim, names=("DOS", "pick-sim")):
     return failures
 
 
+def report(title, failures):
+    """Prints one check's line and its failures; 1 when it failed."""
+    print("%s %s" % ("FAIL" if failures else "ok  ", title))
+    for line in failures:
+        print("    " + line)
+    return 1 if failures else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -158,10 +166,7 @@ def main():
                 failed += 1
                 continue
             failures = compare(results[s.name], other[s.name], ("PICK.EXE", "PICK386"))
-            print("%s %s (PICK.EXE = PICK386.EXE)" % ("FAIL" if failures else "ok  ", s.name))
-            for line in failures:
-                print("    " + line)
-            failed += bool(failures)
+            failed += report("%s (PICK.EXE = PICK386.EXE)" % s.name, failures)
 
     if args.mode in ("expect", "all"):
         for r in runs:
@@ -172,11 +177,7 @@ def main():
                     failed += 1
                 continue
             failures = sc.check_expectations(s, results[r.name], dos=True)
-            print("%s %s: %s" % ("FAIL" if failures else "ok  ", r.name,
-                                 s.data.get("description", "")))
-            for line in failures:
-                print("    " + line)
-            failed += bool(failures)
+            failed += report("%s: %s" % (r.name, s.data.get("description", "")), failures)
 
     if args.mode in ("diff", "all"):
         for r in runs:
@@ -189,10 +190,7 @@ def main():
             sim = sc.run_sim(s, args.sim, r.mode)
             failures = compare(results[r.name], sim)
             failures += ["pick-sim " + f for f in sc.check_expectations(s, sim, dos=False)]
-            print("%s %s (DOS = pick-sim)" % ("FAIL" if failures else "ok  ", r.name))
-            for line in failures:
-                print("    " + line)
-            failed += bool(failures)
+            failed += report("%s (DOS = pick-sim)" % r.name, failures)
 
     print("%d scenario%s in %d run%s, %d failed"
           % (len(scenarios), "" if len(scenarios) == 1 else "s", len(runs),

@@ -1270,38 +1270,26 @@ write_file:
 ; --- The one 386 part: entered only in the spoiling mode -------------------
 cpu 386
 
+; The upper half of %1 (whose low half is %2) becomes junk xor %3.
+%macro spoil 3
+        ror     %1, 16
+        mov     %2, [cs:junk]
+        xor     %2, %3
+        ror     %1, 16
+%endmacro
+
 ; The upper halves of EAX, EBX, ECX, EDX, ESI, EDI and EBP changed, to
 ; values that change from call to call; the low halves and the flags kept.
 spoil_upper:
         pushf
         add     word [cs:junk], 0x3B1D
-        ror     eax, 16
-        mov     ax, [cs:junk]
-        ror     eax, 16
-        ror     ebx, 16
-        mov     bx, [cs:junk]
-        not     bx
-        ror     ebx, 16
-        ror     ecx, 16
-        mov     cx, [cs:junk]
-        xor     cx, 0x5555
-        ror     ecx, 16
-        ror     edx, 16
-        mov     dx, [cs:junk]
-        xor     dx, 0xAAAA
-        ror     edx, 16
-        ror     esi, 16
-        mov     si, [cs:junk]
-        xor     si, 0x0F0F
-        ror     esi, 16
-        ror     edi, 16
-        mov     di, [cs:junk]
-        xor     di, 0xF0F0
-        ror     edi, 16
-        ror     ebp, 16
-        mov     bp, [cs:junk]
-        xor     bp, 0x3C3C
-        ror     ebp, 16
+        spoil   eax, ax, 0x0000
+        spoil   ebx, bx, 0xFFFF
+        spoil   ecx, cx, 0x5555
+        spoil   edx, dx, 0xAAAA
+        spoil   esi, si, 0x0F0F
+        spoil   edi, di, 0xF0F0
+        spoil   ebp, bp, 0x3C3C
         popf
         ret
 cpu 8086
