@@ -108,12 +108,20 @@ uint16_t find_root_interpreter(uint16_t start) {
 FarAddress find_signature(FarAddress start, uint32_t count, const uint8_t* pattern,
                           uint16_t length) {
   uint16_t offset = start.offset;
+  // Past 64 KiB of starts the offsets come round to the same bytes again.
+  if (count > 0x10000) count = 0x10000;
   while (count != 0) {
-    --count;
+    // The rest of the pattern is compared only where its first byte is.
+    uint16_t chunk = count > 0xFFFF ? (uint16_t)0xFFFF : (uint16_t)count;
+    uint16_t skipped = length == 0 ? 0 : bytes_before(start.segment, offset, chunk, pattern[0]);
+    offset = (uint16_t)(offset + skipped);
+    count -= skipped;
+    if (skipped == chunk) continue;
     uint16_t i = 0;
     while (i < length && peek_byte(start.segment, (uint16_t)(offset + i)) == pattern[i]) ++i;
     if (i == length) return far_address(start.segment, offset);
     ++offset;
+    --count;
   }
   return far_address(0, 0);
 }
