@@ -447,14 +447,16 @@ class Dos:
     # --- the write audit -------------------------------------------------
 
     def own_memory(self):
-        """pick's blocks, from the memory control block chain as it stands."""
+        """pick's blocks, from the memory control block chain as it stands.
+        The walk goes on past a last block (Z) that has another block after
+        it, as the z-block fault lays one out."""
         owned, segment = [], FIRST_MCB
-        for _ in range(0x1000):
+        while segment < MEMORY_TOP:
             kind, owner, paragraphs = struct.unpack("<cHH", self.get(segment, 0, 5))
+            if kind not in (b"M", b"Z"):
+                break
             if owner == PROGRAM_PSP:
                 owned.append(((segment + 1) * 16, (segment + 1 + paragraphs) * 16))
-            if kind != b"M":
-                break
             segment += paragraphs + 1
         self.owned = owned
 
@@ -688,13 +690,14 @@ def fault_runs(folder):
                     s.batch = base.batch + b"".join(
                         b"REM A title that takes room, number %d, to fill the heap\r\n" % n
                         for n in range(TITLES_TO_FILL))
-                s.keys, s.expect = [], {"exit_code": code}
-                if code != 0:
-                    s.expect["batch_position"] = base.position
-                s.name = "%s[%s%s%s, DOS %s,%s]" % (
+                s.keys = []
+                s.expect = {"exit_code": code, "batch_position":
+                            base.expect["batch_position"] if code == 0 else base.position}
+                s.name = "%s[%s%s%s, DOS %s, tail '%s'%s]" % (
                     FAULT_BASE, fault or read_fault or ("full memory" if fill else "none"),
-                    " after %d reads" % good_reads if good_reads else "",
-                    ", full memory" if fill and (fault or read_fault) else "", dos, tail)
+                    " after %d read%s" % (good_reads, "s" * (good_reads > 1)) if good_reads else "",
+                    ", full memory" if fill and (fault or read_fault) else "", dos, s.tail.strip(),
+                    ", names on standard input" if stdin else "")
                 runs.append(s)
     return runs
 
@@ -782,6 +785,8 @@ def audit(args):
                     not (args.plant == "position" and p.startswith("batch_position"))]
             problems = [] if complete else ["the planted write at %05X was not caught" % at]
             problems += rest
+            for p in found:
+                print("    caught: " + p)
         print("%s %s: %d writes checked" % ("FAIL" if problems else "ok  ", s.name,
                                            audit.checked if audit else 0))
         for p in problems:
