@@ -153,6 +153,7 @@ TEST(BatchContextTest, SignatureSearchTakesTheFirstStartInOrder) {
        0x10000, true, 0x0100},
       {"the very last of 64 KiB of starts", 0, {{0x7FFF, sig}}, 0x8000, 0x10000, true,
        0x7FFF},
+      {"one start short of 64 KiB", 0, {{0x7FFF, sig}}, 0x8000, 0xFFFF, false, 0},
       {"more starts than 64 KiB, none matches", 0, {}, 0x1234, 0xFFFF0, false, 0},
       {"more starts than 64 KiB, one behind the start", 0, {{0x1000, sig}}, 0x1234, 0xFFFF0,
        true, 0x1000},
