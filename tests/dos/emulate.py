@@ -147,9 +147,9 @@ class Stop(Exception):
 class Audit:
     """The places a run may write, and the writes that fell elsewhere."""
 
-    def __init__(self, functions, base):
+    def __init__(self, functions):
         self.functions = functions
-        self.base = base          # linear address of the load image
+        self.base = 0             # linear address of the load image (set by the run)
         self.checked = 0
         self.kinds = {"own memory": 0, "stack": 0, "position": 0, "DOS for pick": 0}
         self.stray = []           # (linear address, size, instruction address or None)
@@ -162,9 +162,12 @@ class Audit:
         return "%05X (%s)" % (address, name or "outside pick's code")
 
     def report(self, limit=8):
-        return ["stray write of %d byte%s at %05X by %s" % (n, "" if n == 1 else "s", at,
-                                                            self.where(pc))
-                for at, n, pc in self.stray[:limit]]
+        lines = ["stray write of %d byte%s at %05X by %s" % (n, "" if n == 1 else "s", at,
+                                                             self.where(pc))
+                 for at, n, pc in self.stray[:limit]]
+        if len(self.stray) > limit:
+            lines.append("and %d stray writes more" % (len(self.stray) - limit))
+        return lines
 
 
 class Dos:
@@ -735,7 +738,7 @@ def caught(kind, at, problems):
 
 def audit_run(args, s, functions):
     """One audited run: the lines that describe what went wrong."""
-    audit = Audit(functions, 0)
+    audit = Audit(functions)
     run = Dos(args.pick, s, audit)
     planted = None
     if args.plant:
