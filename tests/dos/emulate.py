@@ -684,6 +684,9 @@ def fault_runs(folder):
     for dos in ("5.00", "3.30"):
         for tail in (" Puzzle", " -o Puzzle"):
             for fault, read_fault, good_reads, fill, stdin, code in FAULT_MATRIX:
+                # The version changes the interpreter's layout, not reading.
+                if dos != "5.00" and fault is None:
+                    continue
                 s = copy.copy(base)
                 s.dos, s.major, s.minor = dos, int(dos[0]), int(dos[2:])
                 s.fault, s.read_fault, s.reads_before_fault = fault, read_fault, good_reads
