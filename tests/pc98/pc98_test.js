@@ -102,7 +102,7 @@ const REFUSALS = {
   "refuse-on-8086": { cpu: "8086", about: "PICK386.EXE on an 8086 PC-98: exit 250, its one line on standard error, nothing else" },
   "refuse-on-286": { cpu: "286", about: "PICK386.EXE on an 80286 PC-98: exit 250, its one line on standard error, nothing else" },
 };
-const REFUSAL_LINE = "pick: PICK386.EXE needs an 80386 or later; PICK.EXE runs on any PC-9800\r\n";
+const REFUSAL_LINE = "pick: the 386 build needs an 80386 or later; the 8086 PICK.EXE runs on any PC-9800\r\n";
 const REFUSAL_CODE = 250;
 
 async function checkRefusal(pc98, name, args) {
