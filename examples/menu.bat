@@ -1,5 +1,7 @@
 @ECHO OFF
 :PICK = -c 2 -P :: -J 20,3 -U "Page %d  "
+: EDIT, CALC, FILER, PUZZLE, CHESS and CARDS stand in for your own programs:
+: put their commands in their place. EDIT is the editor of MS-DOS 5.
 :TOP
 PICK
 GOTO END
@@ -27,8 +29,9 @@ REM Solitaire
 CARDS
 GOTO TOP
 ::System
-REM Memory report
-MEM
+REM Files of this directory
+DIR /W
+PAUSE
 GOTO TOP
 REM Date and time
 DATE

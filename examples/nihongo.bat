@@ -1,5 +1,7 @@
 @ECHO OFF
 :PICK = -D -N
+: EDIT、CALC、PUZZLE、SHOGI は仮の名前です。お使いのプログラムのコマンドに
+: 書き換えてください。EDIT は MS-DOS 5 のエディタです。
 :TOP
 PICK
 GOTO END

@@ -215,7 +215,7 @@ def glue_short_brackets(text):
         if close:
             j = text.find(close, i + 1)
             inner = text[i + 1:j] if j > 0 else ""
-            if j > 0 and not any(o in inner for o in BRACKETS) and width(inner) <= SHORT_BRACKETS:
+            if j > 0 and text[i] not in inner and width(inner) <= SHORT_BRACKETS:
                 out.append(glued(text[i:j + 1]))
                 i = j + 1
                 continue
