@@ -148,36 +148,26 @@ def layout_problems(name, text, japanese):
     # The columns of the screens: a cursor or entry mark stands in the
     # column of -L (20 in the figures), counting the columns that the
     # figure's caption, or else the note before it, says are left out.
-    note = 0
-    for k, l in enumerate(lines):
-        if k in inside:
-            continue
-        m = re.search(r"左端 ?(\d+) ?桁を省いて|the left (\d+) columns are left out", l)
-        if m:
-            note = int(m.group(1) or m.group(2))
-        if set(l) == {"="} or set(l) == {"-"} and len(l) < 78:
-            note = 0      # a heading ends what a note said
+    captioned = {}
     for a, b in figures(lines):
         caption = lines[a - 1] if a else ""
-        cut = None
         if caption.startswith(("【画面】", "Screen:")):
             m = re.search(r"左端 (\d+) 桁を省略|the left (\d+) columns left out", caption)
-            cut = int(m.group(1) or m.group(2)) if m else 0
-        else:
-            back = [lines[j] for j in range(a - 1, -1, -1)]
-            for j, l in enumerate(back):
-                if set(l) == {"="} or (set(l) == {"-"} and len(l) < 78):
-                    break
-                m = re.search(r"左端 ?(\d+) ?桁を省いて|the left (\d+) columns are left out", l)
-                if m:
-                    cut = int(m.group(1) or m.group(2))
-                    break
-            cut = cut or 0
-        for row in lines[a + 1:b]:
-            body = row.lstrip(" ")
-            if body.startswith(MARKS) and len(row) - len(body) + 1 + cut != 20:
-                problems.append(f"{name}: a screen's mark stands in column {len(row) - len(body) + 1 + cut}"
-                                f" of the screen, not 20 ({cut} columns left out): {row.strip()!r}")
+            captioned.update({k: int(m.group(1) or m.group(2)) if m else 0 for k in range(a, b)})
+    note = 0
+    for k, row in enumerate(lines):
+        if k not in inside and (set(row) == {"="} or set(row) == {"-"} and len(row) < 78):
+            note = 0      # a heading ends what a note said
+        m = re.search(r"左端 ?(\d+) ?桁を省いて|the left (\d+) columns are left out", row)
+        if m and k not in inside:
+            note = int(m.group(1) or m.group(2))
+        body = row.lstrip(" ")
+        if body.startswith(MARKS) and len(row) - len(body) >= 4:
+            cut = captioned.get(k, note)
+            column = len(row) - len(body) + 1 + cut
+            if column != 20:
+                problems.append(f"{name} line {k + 1}: a screen's mark stands in column {column} of the "
+                                f"screen, not 20 ({cut} columns left out): {row.strip()!r}")
     return problems
 
 
