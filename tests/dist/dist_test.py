@@ -171,10 +171,10 @@ def layout_problems(name, text, japanese):
     return problems
 
 
-def source_blocks(source):
+def source_blocks(source, tags):
     """The paragraphs and list items of a manual's disk part, each as one
     line, and its pictures; code blocks, tables and headings left out."""
-    lines = mdtext.select_parts(source.split("\n"), {"disk"})
+    lines = mdtext.select_parts(source.split("\n"), tags)
     blocks, cur, fence = [], [], False
     for line in lines + [""]:
         s = line.strip()
@@ -210,7 +210,7 @@ def text_blocks(text, japanese):
     return out
 
 
-def marking_problems(name, text, source, japanese, names):
+def marking_problems(name, text, source, japanese, names, tags):
     """The manual's code spans, bold text and pictures, each as the disk
     text must show it."""
     problems = []
@@ -218,7 +218,7 @@ def marking_problems(name, text, source, japanese, names):
     flat = "\n".join(blocks)
     punct = (lambda t: t) if japanese else (
         lambda t: "".join(mdtext.ASCII_PUNCTUATION.get(c, c) for c in t))
-    for block in source_blocks(source):
+    for block in source_blocks(source, tags):
         m = mdtext.IMAGE.match(block)
         if m:
             caption = ("【画面】" if japanese else "Screen: ") + m.group(1)
@@ -411,11 +411,14 @@ def main(argv):
     manuals = {n: open(os.path.join(a.source, "docs", n), encoding="utf-8").read()
                for n in ("manual.ja.md", "manual.md")}
     names = {f"examples/{src}": dos for src, (dos, _, _) in EXAMPLE_NAMES().items()}
-    problems += marking_problems("PICK.DOC", doc, manuals["manual.ja.md"], True, names)
-    problems += marking_problems("PICK.TXT", txt, manuals["manual.md"], False, names)
+    tags = {"disk", "only386" if a.only_386 else "both"}
+    problems += marking_problems("PICK.DOC", doc, manuals["manual.ja.md"], True, names, tags)
+    problems += marking_problems("PICK.TXT", txt, manuals["manual.md"], False, names, tags)
     # Both manuals say which PICK.EXE to copy.
-    for name, t in (("PICK.DOC", doc), ("PICK.TXT", txt)):
-        if "386\\PICK.EXE" not in t:
+    for name, t, said in (("PICK.DOC", doc, "PICK.EXE」は 386 版"), ("PICK.TXT", txt, "is the 386 build")):
+        if a.only_386 and said not in t:
+            problems.append(f"{name} does not say that this disk's PICK.EXE is the 386 build")
+        if not a.only_386 and "386\\PICK.EXE" not in t:
             problems.append(f"{name} does not say where the 386 build is (386\\PICK.EXE)")
     # Every option letter of the English manual's tables is in both.
     letters = sorted(set(re.findall(r"^\| `(-[A-Za-z])` \|", manuals["manual.md"], re.M)))

@@ -160,13 +160,14 @@ def package_files(source, dos, pick_sim, version, when, only_386):
     # The manuals name the examples by their names on the disk.
     names = {f"examples/{src}": dos for src, (dos, _, _) in EXAMPLES.items()}
     screens = screen_drawer(source, pick_sim)
+    tags = {"disk", "only386" if only_386 else "both"}
     try:
         manuals = [
             ("PICK.DOC", mdtext.encode(mdtext.convert(
-                read_text(os.path.join(docs, "manual.ja.md")), tags={"disk"}, names=names,
+                read_text(os.path.join(docs, "manual.ja.md")), tags=tags, names=names,
                 screens=screens))),
             ("PICK.TXT", mdtext.encode(mdtext.convert(
-                read_text(os.path.join(docs, "manual.md")), ascii_punct=True, tags={"disk"},
+                read_text(os.path.join(docs, "manual.md")), ascii_punct=True, tags=tags,
                 names=names, screens=screens))),
         ]
     except mdtext.ConversionError as e:
