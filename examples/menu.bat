@@ -1,7 +1,5 @@
 @ECHO OFF
 :PICK = -c 2 -P :: -J 20,3 -U "Page %d  "
-: EDIT, CALC, FILER, PUZZLE, CHESS and CARDS stand in for your own programs:
-: put their commands in their place. EDIT is the editor of MS-DOS 5.
 :TOP
 PICK
 GOTO END
@@ -39,4 +37,6 @@ TIME
 GOTO TOP
 REM Leave the menu
 GOTO END
+: EDIT, CALC, FILER, PUZZLE, CHESS and CARDS stand in for your own programs:
+: put their commands in their place. EDIT is the editor of MS-DOS 5.
 :END

@@ -1,8 +1,5 @@
 @ECHO OFF
 :PICK = -N
-: EDIT, CALC and COMM stand in for your own programs: put their commands in
-: their place. EDIT is the editor of MS-DOS 5. FORMAT and DISKCOPY work on
-: drive B: and ask before they act.
 :TOP
 PICK
 GOTO END
@@ -28,4 +25,7 @@ PAUSE
 DISKCOPY B: B:
 GOTO TOP
 REM Quit
+: EDIT, CALC and COMM stand in for your own programs: put their commands in
+: their place. EDIT is the editor of MS-DOS 5. FORMAT and DISKCOPY work on
+: drive B: and ask before they act.
 :END

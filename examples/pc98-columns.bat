@@ -1,7 +1,5 @@
 @ECHO OFF
 :PICK = -N -c 2 -r 4 -P :: -J 20,3 -U (%d)\s
-: EDIT, CALC, DB, WP, COMM, PRSET, PUZZLE, SHOGI and IGO stand in for your
-: own programs: put their commands in their place.
 :TOP
 PICK
 GOTO END
@@ -34,4 +32,6 @@ GOTO TOP
 REM Go
 IGO
 GOTO TOP
+: EDIT, CALC, DB, WP, COMM, PRSET, PUZZLE, SHOGI and IGO stand in for your
+: own programs: put their commands in their place.
 :END

@@ -1,7 +1,5 @@
 @ECHO OFF
 :PICK = -N -z H -c 3 -C 20 -L 10,6 -a N -H %d\s -h %d\s
-: EDIT, CALC, DB, MAIL, TERM, PAINT, MUSIC and GAMES stand in for your own
-: programs: put their commands in their place.
 :TOP
 PICK
 GOTO END
@@ -29,4 +27,6 @@ GOTO TOP
 REM Games
 GAMES
 GOTO TOP
+: EDIT, CALC, DB, MAIL, TERM, PAINT, MUSIC and GAMES stand in for your own
+: programs: put their commands in their place.
 :END

@@ -1,8 +1,5 @@
 @ECHO OFF
 :PICK = -D -N
-: EDIT、CALC、COMM は仮の名前です。お使いのプログラムのコマンドに書き換えて
-: ください。EDIT は MS-DOS 5 のエディタです。FORMAT はドライブ B: の
-: フロッピーディスクを初期化します。実行する前に確かめます。
 :TOP
 PICK
 GOTO END
@@ -23,4 +20,7 @@ PAUSE
 FORMAT B:
 GOTO TOP
 ●終了
+: EDIT、CALC、COMM は仮の名前です。お使いのプログラムのコマンドに書き換えて
+: ください。EDIT は MS-DOS 5 のエディタです。FORMAT はドライブ B: の
+: フロッピーディスクを初期化します。実行する前に確かめます。
 :END
