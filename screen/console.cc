@@ -80,7 +80,8 @@ int16_t read_key(int16_t cursor, int16_t entry_count, int16_t page_number) {
   }
 }
 
-void take_roll_keys() {
+void begin_keys() {
+  held_key = -1;
   if (settings.key_interrupt_only || !has_key_table()) return;
   for (uint8_t i = 0; i < 2; ++i) {
     key_table_entry(READ_ENTRY, (uint8_t)(ROLL_UP + i), users_roll_codes[i]);

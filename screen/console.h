@@ -17,10 +17,11 @@ int16_t poll_console_key();
 // follows it.
 int16_t read_key(int16_t cursor, int16_t entry_count, int16_t page_number);
 
-// On a PC-9800, while the menu runs: ROLL UP sends Ctrl+N (next page) and
-// ROLL DOWN Ctrl+P (previous page); the user's assignments come back at
-// exit. Elsewhere nothing.
-void take_roll_keys();
+// Readies the keys for the menu: nothing held over from before, and on a
+// PC-9800 (unless keys come only from the key interrupt) ROLL UP sends
+// Ctrl+N (next page) and ROLL DOWN Ctrl+P (previous page) until the exit,
+// where the user's own assignments come back.
+void begin_keys();
 
 void save_break_state();
 void set_break_state(uint8_t state);
