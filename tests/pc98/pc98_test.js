@@ -127,11 +127,12 @@ async function checkRefusal(pc98, name, args) {
 // Checks of the machine, without pick: each returns a list of problems.
 const MACHINE_CHECKS = {
   "machine-keys": {
-    about: "the PC-98 delivers Up, Down, Left, Right, Enter, Space, Escape as 0B 0A 08 0C 0D 20 1B",
+    about: "the PC-98 delivers Up, Down, Left, Right, Enter, Space as 0B 0A 08 0C 0D 20, " +
+           "f1-f10, INS, DEL as ESC and a letter, ROLL UP and DOWN nothing, Escape 1B",
     async run(pc98) {
       // The keys that the scenarios press, and the codes they are taken for.
       const { KEYS } = require(path.join(TOOLS, "scenario"));
-      const pressed = ["up", "down", "left", "right", "enter", "space", "escape"];
+      const pressed = [...Object.keys(KEYS).filter((k) => k !== "escape"), "escape"];
       const r = await pc98.run({
         files: { "KEYECHO.COM": assemble("keyecho.asm"), "VRAMDUMP.COM": assemble("vramdump.asm") },
         autoexec: ["VRAMDUMP READY.VRM", "KEYECHO"], ready: "READY.VRM",
@@ -139,7 +140,8 @@ const MACHINE_CHECKS = {
         done: "KEYS.BIN", timeoutMs: 40000,
       });
       const got = r.files["KEYS.BIN"].toString("hex");
-      const want = Buffer.from(pressed.map((k) => KEYS[k].code)).toString("hex");
+      const want = Buffer.from(pressed.flatMap((k) => KEYS[k].silentByDefault ? [] : KEYS[k].codes))
+          .toString("hex");
       return got === want ? [] : [`key codes ${got}, expected ${want}`];
     },
   },
