@@ -123,9 +123,12 @@ function cpuConf(cpu) {
 //             (its .asm source, assembled here, or a built .COM); pickSim:
 //             pick-sim, which reads the key script; cpu: the emulated
 //             processor (DOSBox-X's cputype: "8086", "286"; the default is
-//             the emulator's own, a 386 or later)
-// Resolves with { exitCode, batchPosition, console, stdout, stderr,
-// screen (decodeDump's result), png, stillPng, seconds }.
+//             the emulator's own, a 386 or later); around: { files, before,
+//             after, collect }: more files, commands run before and after
+//             pick, and files of theirs to read back
+// Resolves with { exitCode, batchPosition, console, stdout, stderr, files
+// (the collected ones), screen (decodeDump's result), png, stillPng,
+// seconds }.
 async function runOnPc98(pc98, scenario, where) {
   const batchName = scenario.batchName || dosName(scenario.batch);
   const batch = fs.readFileSync(scenario.batch);
@@ -137,17 +140,19 @@ async function runOnPc98(pc98, scenario, where) {
     wrapperCom: assemble("pc98host.asm"),
     pickExe: where.pickExe,
   });
-  const files = { ...dosHelpers(), ...job.files, [batchName]: batch };
+  const around = where.around || {};
+  const files = { ...dosHelpers(), ...(around.files || {}), ...job.files, [batchName]: batch };
   const result = await pc98.run({
     files,
     // CLS gives the screen that pick-sim starts from: blank, cursor home.
-    autoexec: ["cls", "VRAMDUMP READY.VRM", ...job.commands, "VRAMDUMP SCREEN.VRM"],
+    autoexec: [...(around.before || []), "cls", "VRAMDUMP READY.VRM", ...job.commands,
+               ...(around.after || []), "VRAMDUMP SCREEN.VRM"],
     ready: "READY.VRM",
     still: scenario.still ? { minMs: 1200, stillMs: 600 } : null,
     keys: pc98Keys(scenario.keys, where.pickSim),
     done: "SCREEN.VRM",
     doneAbout: "PICK.EXE and the test host to end",
-    collect: ["SCREEN.VRM", ...job.reports],
+    collect: ["SCREEN.VRM", ...job.reports, ...(around.collect || [])],
     timeoutMs: scenario.timeoutMs || 60000,
     extraConf: cpuConf(where.cpu),
   });
@@ -155,6 +160,7 @@ async function runOnPc98(pc98, scenario, where) {
   const png = (fr) => fr && encodePng(fr.width, fr.height, fr.rgb);
   return {
     ...report,
+    files: result.files,
     screen: decodeDump(result.files["SCREEN.VRM"]),
     png: png(result.frame),
     stillPng: png(result.stillFrame),
