@@ -23,8 +23,8 @@ bool is_pc98_key_letter(int16_t code) {
 // The PC-9800's key table: ROLL UP, then ROLL DOWN; the codes they send
 // while the menu runs, and the user's own.
 const uint8_t ROLL_UP = 0x15, READ_ENTRY = 0x0C, WRITE_ENTRY = 0x0D;
-uint8_t roll_codes[2][6] = {{0x0E}, {0x10}};
-uint8_t users_roll_codes[2][6];
+uint8_t roll_codes[12] = {0x0E, 0, 0, 0, 0, 0, 0x10};
+uint8_t users_roll_codes[12];
 
 // INT DCh is NEC's MS-DOS's, on the PC-9800 only, and its vector alone could
 // be anyone's: it counts only when the BIOS is none of a PC/AT, every one of
@@ -35,10 +35,13 @@ bool has_key_table() {
   return vector != 0 && (peek_byte(0xF000, 0xFFF7) != '/' || peek_byte(0xF000, 0xFFFA) != '/');
 }
 
-void give_back_roll_keys() {
-  for (uint8_t i = 0; i < 2; ++i)
-    key_table_entry(WRITE_ENTRY, (uint8_t)(ROLL_UP + i), users_roll_codes[i]);
+// Reads or writes the entries of both keys, six bytes each.
+void roll_keys(uint8_t function, uint8_t entries[12]) {
+  key_table_entry(function, ROLL_UP, entries);
+  key_table_entry(function, ROLL_UP + 1, entries + 6);
 }
+
+void give_back_roll_keys() { roll_keys(WRITE_ENTRY, users_roll_codes); }
 
 }  // namespace
 
@@ -83,10 +86,8 @@ int16_t read_key(int16_t cursor, int16_t entry_count, int16_t page_number) {
 void begin_keys() {
   held_key = -1;
   if (settings.key_interrupt_only || !has_key_table()) return;
-  for (uint8_t i = 0; i < 2; ++i) {
-    key_table_entry(READ_ENTRY, (uint8_t)(ROLL_UP + i), users_roll_codes[i]);
-    key_table_entry(WRITE_ENTRY, (uint8_t)(ROLL_UP + i), roll_codes[i]);
-  }
+  roll_keys(READ_ENTRY, users_roll_codes);
+  roll_keys(WRITE_ENTRY, roll_codes);
   at_exit(give_back_roll_keys);
 }
 

@@ -134,8 +134,8 @@ TEST(RollKeys, TurnPagesWhileTheMenuRunsAndComeBackAtEveryExit) {
     EXPECT_EQ(r.up_after, "\x1b[A");
     EXPECT_EQ(r.down_after, "xyzzy");
     ASSERT_EQ(r.calls.size(), 6u);
-    const int functions[] = {0x0C, 0x0D, 0x0C, 0x0D, 0x0D, 0x0D};
-    const int keys[] = {0x15, 0x15, 0x16, 0x16, 0x15, 0x16};
+    const int functions[] = {0x0C, 0x0C, 0x0D, 0x0D, 0x0D, 0x0D};
+    const int keys[] = {0x15, 0x16, 0x15, 0x16, 0x15, 0x16};
     for (size_t i = 0; i < 6; ++i) {
       EXPECT_EQ(r.calls[i].function, functions[i]) << i;
       EXPECT_EQ(r.calls[i].key, keys[i]) << i;

@@ -9,7 +9,7 @@ void console_put(uint8_t byte) { dos::fast_console_out(byte); }
 
 int16_t console_poll() { return dos::direct_console_input(); }
 
-int16_t console_poll_rest() { return dos::direct_console_input(); }
+int16_t console_poll_rest() { return console_poll(); }
 
 uint8_t read_break_check() { return dos::get_break_check(); }
 
