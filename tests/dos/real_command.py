@@ -208,8 +208,7 @@ DOSBOX_CASES = [
 
 # Booted: AUTOEXEC.BAT of COMMAND /P is the menu (its block is 3 paragraphs
 # below the interpreter's PSP): a choice by name, then keys, then a child
-# COMMAND /C whose streams are kept. In CHILD.BAT, Up from the first entry
-# goes to the last page.
+# COMMAND /C whose streams are kept.
 AUTOEXEC = """@ECHO OFF
 PATH A:\\
 PICK gamma
@@ -231,7 +230,7 @@ CALL MARK after-keys
 ECHO done>DONE.TXT
 """
 CHILD = """@ECHO OFF
-{keys Up Enter}
+{keys PgDn Enter}
 PICK -P ::
 CALL MARK child-after
 GOTO END
@@ -261,7 +260,7 @@ BOOT_CASES = {
         Case("autoexec", {"AUTOEXEC.BAT": AUTOEXEC, "CHILD.BAT": CHILD},
              [Step("PICK gamma", "gamma", file="AUTOEXEC.BAT", streams=False),
               Step("PICK", "beta", keys="Down Enter", file="AUTOEXEC.BAT", streams=False),
-              Step("PICK -P ::", "child-b", keys="Up Enter", file="CHILD.BAT")],
+              Step("PICK -P ::", "child-b", keys="PgDn Enter", file="CHILD.BAT")],
              ["gamma 0", "beta 0", "child-b 0"]),
     ],
     "boot400": [Case("autoexec", {"AUTOEXEC.BAT": REFUSED},
