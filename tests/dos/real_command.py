@@ -46,7 +46,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario as sc  # noqa: E402
 
-SKIPPED = 77
+SKIP = 77
 DOSBOX_SECONDS = 60
 BOOT_SECONDS = 40
 MENU = """@ECHO OFF
@@ -519,9 +519,9 @@ def main():
     args = parser.parse_args()
     sc.use_pick_sim(args.sim)
     if args.mode == "skip":
-        print("SKIP: MS-DOS 4.00 (COMMAND.COM and kernels) not found in %s: the runs under a "
-              "real COMMAND.COM are left out" % args.msdos)
-        return SKIPPED
+        print("SKIPPED: MS-DOS 4.00 (COMMAND.COM and kernels) not found in %s: the runs under a "
+              "real COMMAND.COM are left out" % os.path.normpath(args.msdos))
+        return SKIP
     if args.mode == "list":
         print(";".join(c.name for c in cases_of(args.machine)))
         return 0
