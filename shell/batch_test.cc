@@ -166,18 +166,25 @@ TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
   }
 }
 
+// A DOS 3 machine with the 3.30 block, naming the batch file at path, the
+// position after its second line.
+sim::Machine dos330_machine(const char* path) {
+  sim::Machine machine;
+  machine.environment_from_process = false;
+  machine.dos_version = 3;
+  machine.dos330_block = true;
+  machine.batch_name = path;
+  machine.batch_position = 16;
+  return machine;
+}
+
 // With seven arguments and more, the 3.30 block's word at 25 (where the
 // older block has its name) is an argument's offset: a name of one byte.
 // A file of that name in the current folder must not make pick take the
 // older layout and write its position over the block's first fields.
 TEST(BatchContextTest, Dos330BlockWithManyArgumentsIsNotTakenForTheOlder) {
   TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");
-  sim::Machine machine;
-  machine.environment_from_process = false;
-  machine.dos_version = 3;
-  machine.dos330_block = true;
-  machine.batch_name = batch.path();
-  machine.batch_position = 16;
+  sim::Machine machine = dos330_machine(batch.path());
   machine.batch_arguments = {"a", "b", "c", "d", "e", "f", "g", "h"};
   sim::boot(machine);
   init_settings();
@@ -208,12 +215,7 @@ TEST(BatchContextTest, Dos330BlockWithManyArgumentsIsNotTakenForTheOlder) {
 // read error of the scan does.
 TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
   TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");
-  sim::Machine machine;
-  machine.environment_from_process = false;
-  machine.dos_version = 3;
-  machine.dos330_block = true;
-  machine.batch_name = batch.path();
-  machine.batch_position = 16;
+  sim::Machine machine = dos330_machine(batch.path());
   machine.file_reads_fail = true;
   sim::boot(machine);
   init_settings();

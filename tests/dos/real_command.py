@@ -45,6 +45,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario as sc  # noqa: E402
+from run_scenarios import report  # noqa: E402
 
 SKIP = 77
 DOSBOX_SECONDS = 60
@@ -446,16 +447,16 @@ def run_sim(case, step, pick_sim):
         lay_out(case, folder)
         text = expand_keys(case.files[step.file]).split("\n")
         at = next(n for n, line in enumerate(text, 1) if line.strip() == step.line)
-        report = os.path.join(folder, "report.json")
+        report_file = os.path.join(folder, "report.json")
         console = os.path.join(folder, "console.bin")
         command = [os.path.abspath(pick_sim)] + step.sim_options + [
-            "--at", str(at), "--report", report, "--console", console]
+            "--at", str(at), "--report", report_file, "--console", console]
         if step.keys:
             command += ["--keys", step.keys]
         command += ["--", step.file] + step.words()
         done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, env={})
-        with open(report) as f:
+        with open(report_file) as f:
             data = json.load(f)
         data["stdout"], data["stderr"] = done.stdout, done.stderr
         with open(console, "rb") as f:
@@ -498,10 +499,7 @@ def check(args):
     if case.stderr is not None and read(folder, "STDERR.TXT") != case.stderr.encode("latin-1"):
         failures.append("standard error %r, expected %r"
                         % (read(folder, "STDERR.TXT"), case.stderr.encode("latin-1")))
-    print("%s %s %s" % ("FAIL" if failures else "ok  ", args.machine, case.name))
-    for line in failures:
-        print("    " + line)
-    return 1 if failures else 0
+    return report("%s %s" % (args.machine, case.name), failures)
 
 
 def main():
