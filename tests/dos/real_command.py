@@ -64,7 +64,6 @@ REM gamma
 CALL MARK gamma
 :END
 """
-# Two pages of three entries: the page keys.
 
 
 def menu(tail="", keys=""):
@@ -72,6 +71,7 @@ def menu(tail="", keys=""):
     return MENU.replace("{keys}", "{keys %s}\n" % keys if keys else "").replace("{tail}", tail)
 
 
+# Two pages of two entries: the page keys.
 PAGES = """@ECHO OFF
 {keys PgDn Down Enter}
 PICK -P ::
@@ -453,6 +453,8 @@ def run_sim(case, step, pick_sim):
             "--at", str(at), "--report", report_file, "--console", console]
         if step.keys:
             command += ["--keys", step.keys]
+        if case.arguments and "--dos330-block" in step.sim_options:
+            command += ["--batch-args", case.arguments]
         command += ["--", step.file] + step.words()
         done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, env={})
