@@ -466,6 +466,19 @@ def run_sim(case, step, pick_sim):
         return data
 
 
+def line_offset(data, line):
+    """The offset of the one line of data that is line (without its line
+    end), or the end of data for None: the interpreter's position when it
+    goes on with that line."""
+    if line is None:
+        return len(data)
+    lines = data.split(b"\r\n")
+    at = [i for i, text in enumerate(lines) if text == line.encode("latin-1")]
+    if len(at) != 1:
+        raise ValueError("%r stands %d times in the batch file" % (line, len(at)))
+    return sum(len(text) + 2 for text in lines[:at[0]])
+
+
 def check(args):
     case = next(c for c in cases_of(args.machine) if c.name == args.case)
     folder = os.path.join(args.out, case.name)
@@ -482,11 +495,13 @@ def check(args):
     sims = [run_sim(case, step, args.sim) for step in case.steps]
     for step, sim in zip(case.steps, sims):
         want = None if step.tag is None else "CALL MARK " + step.tag
-        if (sim["exit_code"], sim["continues_with"]) != (step.code, want):
-            failures.append("pick-sim: %s (%s) ends with %d and goes on with %r; "
-                            "the interpreter ran %d and %r"
-                            % (step.line, step.keys or "no keys", sim["exit_code"],
-                               sim["continues_with"], step.code, want))
+        position = line_offset(batch_bytes(case.files[step.file]), want)
+        got = (sim["exit_code"], sim["batch_position"], sim["continues_with"])
+        if got != (step.code, position, want):
+            failures.append("pick-sim: %s (%s) ends with %d at %r, going on with %r; "
+                            "expected %d at %r, going on with %r"
+                            % ((step.line, step.keys or "no keys") + got
+                               + (step.code, position, want)))
     kept = [(st, s) for st, s in zip(case.steps, sims) if st.streams]
     streams = [("STDOUT.TXT", b"".join(s["stdout"] for st, s in kept if not st.stdout_file)),
                ("STDERR.TXT", b"".join(s["stderr"] for st, s in kept)),
