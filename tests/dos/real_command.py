@@ -358,8 +358,11 @@ def run_dosbox(args, out):
     autoexec.append("exit")
     conf = os.path.join(out, "dosbox.conf")
     dosbox_conf(conf, autoexec)
-    run_quietly([args.dosbox, "-conf", conf, "-noconsole", "-exit"], DOSBOX_SECONDS,
-                env={"HOME": home}).wait()
+    if run_quietly([args.dosbox, "-conf", conf, "-noconsole", "-exit"], DOSBOX_SECONDS,
+                   env={"HOME": home}).wait() != 0:
+        print("FAIL DOSBox did not end within %d s, or failed" % DOSBOX_SECONDS)
+        return 1
+    return 0
 
 
 def make_floppy(image, kernel, files):
@@ -412,9 +415,11 @@ def run_boot(args, out):
     dosbox = run_quietly([args.dosbox, "-conf", conf, "-noconsole", "-exit"], BOOT_SECONDS,
                          env={"HOME": home})
     deadline = time.time() + BOOT_SECONDS
+    done = False
     while time.time() < deadline and dosbox.poll() is None:
         if image_file(image, "DONE.TXT") is not None:
             time.sleep(0.5)  # the writes of the line that wrote it
+            done = True
             break
         time.sleep(0.3)
     if dosbox.poll() is None:
@@ -429,6 +434,10 @@ def run_boot(args, out):
             if data is not None:
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
+    if not done:
+        print("FAIL AUTOEXEC.BAT wrote no DONE.TXT within %d s" % BOOT_SECONDS)
+        return 1
+    return 0
 
 
 def read(folder, name):
@@ -542,8 +551,7 @@ def main():
         return 0
     if args.mode == "run":
         out = os.path.abspath(args.out)
-        (run_dosbox if args.machine == "dosbox" else run_boot)(args, out)
-        return 0
+        return (run_dosbox if args.machine == "dosbox" else run_boot)(args, out)
     return check(args)
 
 
