@@ -2,8 +2,6 @@
 // table of scenarios (tests/scenarios), and whole screens of the default and
 // the -D look with Japanese titles.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -54,13 +52,10 @@ std::string read_file(const std::string& name) {
 
 using menu_runs::screen;
 
-// Each scenario runs in a folder of its own that holds its batch file under
-// the name in the batch block, as on the DOS machine and through pick-sim,
-// on the machine that pick-sim's options for it describe.
+// Each scenario runs on the machine that pick-sim's options for it
+// describe, its batch file a file of the machine's own under the name in
+// the batch block (as the other runners lay it out in a folder).
 TEST(MenuRun, ScenarioTable) {
-  char folder[] = "/tmp/pick-menu-run-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  char* here = getcwd(nullptr, 0);
   int ran = 0;
   for (const scenario_table::Scenario& s : scenario_table::load_all()) {
     SCOPED_TRACE(s.file);
@@ -76,13 +71,9 @@ TEST(MenuRun, ScenarioTable) {
     for (const auto& e : s.env) m.environment[e.first] = e.second;
     m.stdin_device = !s.has_stdin;
     m.stdin_bytes = s.stdin_bytes;
-    const std::string batch = std::string(folder) + "/" + s.batch_name;
-    if (!s.batch_absent) std::ofstream(batch, std::ios::binary) << s.batch;
-    ASSERT_EQ(chdir(folder), 0);
+    if (!s.batch_absent) m.files[s.batch_name] = s.batch;
     sim::boot(m);
     int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
-    ASSERT_EQ(chdir(here), 0);
-    unlink(batch.c_str());
     ++ran;
     if (s.has_exit_code) EXPECT_EQ(code, s.exit_code);
     if (s.has_batch_position) EXPECT_EQ(sim::batch_position(), s.batch_position);
@@ -98,8 +89,6 @@ TEST(MenuRun, ScenarioTable) {
       if (continues && s.continues) EXPECT_EQ(text, s.continues_with);
     }
   }
-  free(here);
-  rmdir(folder);
   EXPECT_GT(ran, 0);
 }
 
