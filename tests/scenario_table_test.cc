@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pick-sim/report.h"
 #include "tests/run_sim.h"
 
 namespace {
@@ -19,20 +20,12 @@ namespace {
 // Bytes as a JSON string of Latin-1 characters, as the scenario files
 // write bytes.
 std::string latin1_json(const std::string& bytes) {
-  std::string out = "\"";
+  std::string utf8;
   for (unsigned char c : bytes) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += (char)c;
-    } else if (c < 0x20 || c >= 0x7F) {
-      char escaped[8];
-      snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += (char)c;
-    }
+    if (c >= 0x80) utf8 += (char)(0xC0 | c >> 6);
+    utf8 += (char)(c >= 0x80 ? 0x80 | (c & 0x3F) : c);
   }
-  return out + "\"";
+  return sim::json_quote(utf8);
 }
 
 TEST(ScenarioTable, PickSimOptionsAreTheDosRunners) {
