@@ -163,9 +163,9 @@ TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
   }
 }
 
-// A read error while the 3.30 block's position is checked ends the run as a
-// read error of the scan does.
-TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
+// A DOS 3 machine with the 3.30 block, its batch file C:\MENU.BAT a file of
+// its own, the position after the file's second line.
+sim::Machine dos330_machine() {
   sim::Machine machine;
   machine.environment_from_process = false;
   machine.dos_version = 3;
@@ -173,6 +173,39 @@ TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
   machine.batch_name = "C:\\MENU.BAT";
   machine.files[machine.batch_name] = "ECHO OFF\r\nPICK\r\nREM A\r\n";
   machine.batch_position = 16;
+  return machine;
+}
+
+// With seven arguments and more, the 3.30 block's word at 25 (where the
+// older block has its name) is an argument's offset: a name of one byte.
+// A file of that name in the current folder must not make pick take the
+// older layout and write its position over the block's first fields.
+TEST(BatchContextTest, Dos330BlockWithManyArgumentsIsNotTakenForTheOlder) {
+  sim::Machine machine = dos330_machine();
+  machine.batch_arguments = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  sim::boot(machine);
+  uint32_t word = sim::batch_block_address() + 25;
+  const std::vector<uint8_t>& m = sim::memory();
+  ASSERT_GT(m[word], 0x20);  // an offset past the name: a byte that can name a file
+  ASSERT_EQ(m[word + 1], 0);
+  const std::string one_byte(1, (char)m[word]);
+  machine.files[one_byte] = "REM B\r\n";
+  sim::boot(machine);
+  TextFile* opens = open_text_file(one_byte.c_str());
+  ASSERT_NE(opens, nullptr);  // the older layout's name names a file
+  close_text_file(opens);
+  init_settings();
+  derive_program_names("C:\\PICK.EXE");
+  char* name = nullptr;
+  ASSERT_EQ(exit_trap::run([&] { name = open_batch_context(); }), -1);
+  EXPECT_EQ(batch_context.offset, 7);
+  EXPECT_EQ(std::string(name), machine.batch_name);
+}
+
+// A read error while the 3.30 block's position is checked ends the run as a
+// read error of the scan does.
+TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
+  sim::Machine machine = dos330_machine();
   machine.file_reads_fail = true;
   sim::boot(machine);
   init_settings();

@@ -8,7 +8,7 @@ packages="g++ cmake ninja-build libgtest-dev libbenchmark-dev python3"
 for group in "$@"; do
   case "$group" in
     build) ;;
-    dos) packages="$packages nasm dosbox python3-unicorn" ;;
+    dos) packages="$packages nasm dosbox python3-unicorn mtools" ;;
     live) packages="$packages tmux" ;;
     # Node and npm only when the machine has none of its own: a Node that
     # came with npm conflicts with Debian's npm package. chromium-sandbox:

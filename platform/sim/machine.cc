@@ -106,6 +106,22 @@ Layout layout_for(int dos_version, bool dos330_block) {
   return {DOS5_CODE, 18, 8, 32};  // 4, 6 and the rest look like DOS 5
 }
 
+// As COMMAND.COM 4.00 keeps them after the name: %0 (the batch file as
+// named) and the arguments, each ended by a carriage return, their offsets
+// in the parameter words. With seven arguments and more the word at 25,
+// where the older block has its name, holds such an offset.
+void lay_out_parameters(const Machine& m, size_t at) {
+  std::vector<std::string> texts(1, m.batch_name);
+  texts.insert(texts.end(), m.batch_arguments.begin(), m.batch_arguments.end());
+  for (size_t i = 0; i < texts.size() && i < DOS330_PARAMETER_COUNT; ++i) {
+    if (at + texts[i].size() + 1 > BATCH_PARAGRAPHS * 16u) break;
+    put_word(BATCH_SEGMENT, (uint16_t)(DOS330_PARAMETERS + 2 * i), (uint16_t)at);
+    put_bytes(BATCH_SEGMENT, (uint16_t)at, texts[i].data(), texts[i].size());
+    at += texts[i].size();
+    put_byte(BATCH_SEGMENT, (uint16_t)at++, '\r');
+  }
+}
+
 void lay_out(const Machine& m) {
   const Layout layout = layout_for(m.dos_version, m.dos330_block);
 
@@ -131,6 +147,7 @@ void lay_out(const Machine& m) {
   size_t n = m.batch_name.size() < room ? m.batch_name.size() : room;
   put_bytes(BATCH_SEGMENT, layout.name_offset, m.batch_name.data(), n);
   put_byte(BATCH_SEGMENT, (uint16_t)(layout.name_offset + n), 0);
+  if (m.dos_version == 3 && m.dos330_block) lay_out_parameters(m, layout.name_offset + n + 1);
 
   // The program that started pick, then pick. Without an interpreter the
   // two name each other, so the chain never ends in a self-parent.
@@ -144,6 +161,13 @@ void lay_out(const Machine& m) {
   put_byte(PROGRAM_PSP, PSP_TAIL, (uint8_t)tail);
   put_bytes(PROGRAM_PSP, PSP_TAIL + 1, m.tail.data(), tail);
   put_byte(PROGRAM_PSP, (uint16_t)(PSP_TAIL + 1 + tail), '\r');
+
+  // What tells a PC-9800 from a PC/AT: INT DCh's vector (into NEC's IO.SYS
+  // at segment 60h), or the PC/AT BIOS's date.
+  if (m.pc98)
+    put_dword(0, 0xDC * 4, 0x00600A12);
+  else
+    put_bytes(0xF000, 0xFFF5, "12/25/90", 8);
 
   state().own_psp = PROGRAM_PSP;
   state().batch_segment = BATCH_SEGMENT;
@@ -165,6 +189,8 @@ void boot(const Machine& machine) {
   s.calls.clear();
   s.writes.clear();
   s.break_writes.clear();
+  s.key_table_calls.clear();
+  memcpy(s.roll_keys, machine.roll_keys, sizeof s.roll_keys);
   s.break_state = machine.break_state;
   s.signal_ignored = false;
   s.stdin_reopened = false;
@@ -184,6 +210,14 @@ const std::vector<MemoryWrite>& memory_writes() { return state().writes; }
 const std::vector<BreakWrite>& break_writes() { return state().break_writes; }
 uint8_t break_state() { return state().break_state; }
 bool interrupt_signal_ignored() { return state().signal_ignored; }
+const std::vector<KeyTableCall>& key_table_calls() { return state().key_table_calls; }
+
+std::string roll_key(int which) {
+  const uint8_t* entry = state().roll_keys[which];
+  size_t n = 0;
+  while (n < 6 && entry[n] != 0) ++n;
+  return std::string((const char*)entry, n);
+}
 long file_reads() { return state().file_reads; }
 std::vector<uint8_t>& memory() {
   detail::State& s = state();
