@@ -8,6 +8,7 @@
 
 #include "base/program.h"
 #include "base/settings.h"
+#include "platform/platform.h"
 #include "tests/exit_trap.h"
 
 namespace {
