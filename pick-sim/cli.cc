@@ -372,6 +372,29 @@ const OptionRow OPTIONS[] = {
        p.inv->quiet = true;
        return true;
      }},
+    {"check", nullptr,
+     "reports what will go wrong with BATCHFILE on DOS, one\n"
+     "line a finding; status 0 clean, 1 warnings, 2 errors",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->check = true;
+       return true;
+     }},
+    {"to-dos", "FILE",
+     "writes BATCHFILE to FILE as Shift-JIS with CR LF (from\n"
+     "UTF-8); with --check, checks FILE",
+     [](Parse& p, const std::string& v, std::string* error) {
+       if (v.empty()) {
+         *error = "--to-dos needs a file name";
+         return false;
+       }
+       p.inv->to_dos_file = v;
+       return true;
+     }},
+    {"ja", nullptr, "the --check report in Japanese (so too in a ja locale)",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->japanese = true;
+       return true;
+     }},
     {"help", nullptr, "shows this text",
      [](Parse& p, const std::string&, std::string*) {
        p.inv->help = true;

@@ -28,6 +28,9 @@ struct Invocation {
   // languages ask this rather than parse the key-script language again.
   bool print_key_codes = false;
   std::vector<uint8_t> key_codes;
+  bool check = false;        // --check: a report on BATCHFILE instead of a run
+  std::string to_dos_file;   // --to-dos: BATCHFILE written as DOS text there
+  bool japanese = false;     // --ja: the report in Japanese
 };
 
 // The --key-codes line: the codes as two hexadecimal digits each, blank
