@@ -56,7 +56,8 @@ enum Kind {
   OPTION_REFUSED,
   NO_TITLES,
   PICK_ENDS,
-  OUT_OF_MEMORY,
+  OUT_OF_MEMORY_READING,
+  OUT_OF_MEMORY_PLACING,
 };
 
 struct Texts {
@@ -148,9 +149,13 @@ const Texts TEXTS[] = {
      "see the manual's table of exit codes",
      "pick は終了コード %1 で終わります: %2",
      "マニュアルの終了コードの表を見てください"},
-    {ERROR, "%1 runs out of memory here, at entry %2 of %3 (%4 bytes of heap)",
+    {ERROR, "%1 runs out of memory reading this entry, %2 of %3 (its heap holds %4 bytes)",
      "split the menu into two batch files, or shorten the titles",
-     "%1 はここ（%3 項目のうち %2 番目）でメモリが足りなくなります（ヒープ %4 バイト）",
+     "%1 はこの項目（%3 項目のうち %2 番目）を読むところでメモリが足りなくなります（ヒープ %4 バイト）",
+     "メニューを 2 つのバッチファイルに分けるか、タイトルを短くしてください"},
+    {ERROR, "%1 reads all %3 entries but runs out of memory laying out this one, %2, on the screen (its heap holds %4 bytes)",
+     "split the menu into two batch files, or shorten the titles",
+     "%1 は %3 項目をすべて読みますが、この項目（%2 番目）を画面に配置するところでメモリが足りなくなります（ヒープ %4 バイト）",
      "メニューを 2 つのバッチファイルに分けるか、タイトルを短くしてください"},
 };
 
@@ -185,15 +190,20 @@ std::vector<TracedBlock> traced;
 jmp_buf run_ended;
 uint8_t run_code;
 
-size_t page_count_now() {
-  size_t n = 0;
-  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next) ++n;
-  return n;
+// The pages of the ring; none before the ring was made (an option error of
+// the command line ends the run before that).
+std::vector<MenuPage*> ring_pages() {
+  std::vector<MenuPage*> pages;
+  if (page_ring.next == nullptr) return pages;
+  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next) pages.push_back(p);
+  return pages;
 }
+
+size_t page_count_now() { return ring_pages().size(); }
 
 long entries_now() {
   long n = current_entry_count;
-  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next)
+  for (MenuPage* p : ring_pages())
     if (p != current_page) n += p->entry_count;
   return n;
 }
@@ -454,7 +464,8 @@ void Checker::check_bytes() {
     long lost = 0;
     for (const Line& l : after)
       if (l.text.find_first_not_of(" \t\r\x1A") != std::string::npos) ++lost;
-    if (lost > 0) add(line_of(lines, ctrl_z), CTRL_Z_INSIDE, {number(lost)});
+    long line = (long)std::count(bytes.begin(), bytes.begin() + (long)ctrl_z, '\n') + 1;
+    if (lost > 0) add(line, CTRL_Z_INSIDE, {number(lost)});
   }
 
   if (looks_like_utf8(bytes.substr(0, end))) {
@@ -517,7 +528,7 @@ struct MenuEntryAt {
 std::vector<MenuEntryAt> menu_entries(const std::vector<Line>& lines) {
   std::vector<MenuEntryAt> all;
   long n = 0;
-  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next)
+  for (MenuPage* p : ring_pages())
     for (MenuEntry* e = p->entries.next; e != nullptr; e = e->next)
       all.push_back({e, p, e->batch_position > 0 ? line_of(lines, e->batch_position - 1) : 1, ++n});
   return all;
@@ -649,7 +660,7 @@ bool entry_place(const MenuEntry* e, long* row, long* column) {
 
 void Checker::check_layout() {
   long page_number = 0;
-  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next) {
+  for (MenuPage* p : ring_pages()) {
     ++page_number;
     struct Placed {
       MenuEntry* e;
@@ -687,8 +698,12 @@ void Checker::check_memory() {
   std::vector<MenuEntryAt> entries = menu_entries(lines);
   std::map<void*, long> entry_number;
   std::set<void*> pages;
-  for (const MenuEntryAt& e : entries) entry_number[e.entry] = e.number;
-  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next) pages.insert(p);
+  std::map<void*, long> placed_number;  // an entry's cursor address: laid out
+  for (const MenuEntryAt& e : entries) {
+    entry_number[e.entry] = e.number;
+    if (e.entry->cursor_address != nullptr) placed_number[e.entry->cursor_address] = e.number;
+  }
+  for (MenuPage* p : ring_pages()) pages.insert(p);
   std::set<void*> records;  // the names' records
   for (MenuEntry* e = name_list.next; e != nullptr; e = e->next) records.insert(e);
 
@@ -714,25 +729,27 @@ void Checker::check_memory() {
     auto it = request.machine.environment.find(program_key);
     if (it != request.machine.environment.end()) value = it->second.c_str();
   }
-  if (value != nullptr) events.push_back({HeapEvent::TEXT, false, (size_t)-1, (uint16_t)(strlen(value) + 1), 0});
+  if (value != nullptr) events.push_back({HeapEvent::TEXT, false, (size_t)-1, (uint16_t)(strlen(value) + 1), 0, 0});
   std::map<void*, size_t> open;  // host address -> block number
   for (size_t i = 0; i < traced.size(); ++i) {
     const TracedBlock& t = traced[i];
     if (t.release) {
       auto it = open.find(t.block);
       if (it == open.end()) continue;
-      events.push_back({HeapEvent::TEXT, true, it->second, 0, 0});
+      events.push_back({HeapEvent::TEXT, true, it->second, 0, 0, 0});
       open.erase(it);
       continue;
     }
     open[t.block] = i;
-    HeapEvent e = {HeapEvent::TEXT, false, i, t.size, 0};
+    HeapEvent e = {HeapEvent::TEXT, false, i, t.size, 0, 0};
     auto l = live_at.find(i);
     if (l != live_at.end()) {
       void* p = l->second;
       if (entry_number.count(p)) {
         e.kind = HeapEvent::ENTRY;
         e.entry = entry_number[p];
+      } else if (placed_number.count(p)) {
+        e.placed = placed_number[p];
       } else if (records.count(p)) {
         e.kind = HeapEvent::ENTRY;
       } else if (pages.count(p)) {
@@ -754,12 +771,20 @@ void Checker::check_memory() {
       summary += std::string(build.name) + " " + grouped((long)o.peak) + "/" + grouped((long)o.room);
       continue;
     }
-    long reached = 0;
-    for (size_t i = 0; i < o.failed_event; ++i)
-      if (events[i].kind == HeapEvent::ENTRY && events[i].entry > 0 && !events[i].release) reached = events[i].entry;
-    long at = reached < (long)entries.size() ? reached + 1 : (long)entries.size();
+    // The entries read (or, once all are, laid out) before the block that
+    // did not fit: the program holds those.
+    long read = 0, placed = 0;
+    for (size_t i = 0; i < o.failed_event; ++i) {
+      if (events[i].release) continue;
+      if (events[i].kind == HeapEvent::ENTRY && events[i].entry > 0) read = events[i].entry;
+      if (events[i].placed > 0) placed = events[i].placed;
+    }
+    bool reading = read < (long)entries.size();
+    long at = (reading ? read : placed) + 1;
+    if (at > (long)entries.size()) at = (long)entries.size();  // after the last one
     long line = at > 0 ? entries[(size_t)at - 1].line : 0;
-    add(line, OUT_OF_MEMORY, {build.name, number(at), number((long)entries.size()), grouped((long)o.room)});
+    add(line, reading ? OUT_OF_MEMORY_READING : OUT_OF_MEMORY_PLACING,
+        {build.name, number(at), number((long)entries.size()), grouped((long)o.room)});
     summary += std::string(build.name) + " >" + grouped((long)o.room);
   }
   memory_summary = summary;
@@ -806,7 +831,7 @@ CheckStatus Checker::run(std::string* report) {
     *report += format(f);
   }
   long entry_count = 0, page_total = 0;
-  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next) {
+  for (MenuPage* p : ring_pages()) {
     if (p->entries.next != nullptr) ++page_total;
     for (MenuEntry* e = p->entries.next; e != nullptr; e = e->next) ++entry_count;
   }

@@ -34,6 +34,7 @@ struct HeapEvent {
   size_t block;     // the block's number: the index of the event that made it
   uint16_t bytes;   // TEXT: the bytes asked for
   long entry;       // ENTRY of the menu: its number from 1 among the menu's entries; else 0
+  long placed;      // the cursor address of this menu entry (it is laid out); else 0
 };
 
 struct HeapOutcome {
