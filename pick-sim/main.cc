@@ -163,7 +163,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (invocation.check || !invocation.to_dos_file.empty()) return convert_and_check();
+  // Ended as a run of the program ends: what pick allocated lives to the end.
+  if (invocation.check || !invocation.to_dos_file.empty()) {
+    int status = convert_and_check();
+    fflush(nullptr);
+    _exit(status);
+  }
 
   sim::Machine& m = invocation.machine;
   if (invocation.batch_file.size() > 255)
