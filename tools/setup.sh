@@ -40,9 +40,9 @@ packages_of() {
       command -v npm >/dev/null 2>&1 || echo npm
       ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
-    # jlha-utils is the one LZH maker in Debian (lhasa only unpacks); it
-    # brings a Java run-time.
-    dist) echo "nasm jlha-utils zip unzip mtools" ;;
+    # The LZH is written by tools/dist/lzh.py; lhasa (lha) unpacks it in
+    # the tests, as a second opinion.
+    dist) echo "nasm lhasa zip unzip mtools" ;;
     *) echo "setup: unknown group $1 (build, dos, live, pc98, fuzz, dist)" >&2; return 2 ;;
   esac
 }

@@ -112,6 +112,8 @@ def main():
         if bad_skips:
             problems.append(f"{len(bad_skips)} test{'s' if len(bad_skips) > 1 else ''} skipped "
                             f"for no absent fixture")
+        if not cases:
+            problems.append("ctest ran no test")
         if not failed and a.ctest_status != 0:
             problems.append(f"ctest ended with status {a.ctest_status}")
     for name, _ in absent:

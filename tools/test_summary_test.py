@@ -55,6 +55,7 @@ CASES = [
      ["---- dos_boot: failed; the end of its output:", "the reason",
       "---- dos_expectations: not run", "failed:     dos_boot dos_expectations"],
      "verdict:    FAIL: 2 tests failed"),
+    ([], 0, [], ["ctest:      0 tests"], "verdict:    FAIL: ctest ran no test"),
     ([PASS], 0, ["--sanitizers", "1", "--fuzz", "1"],
      ["sanitizers: pick_tests and pick_cli_tests under ASan and UBSan: FAILED",
       "            fuzz_scanner: FINDING (status 1)"],

@@ -222,7 +222,8 @@ def main(argv):
         with tempfile.TemporaryDirectory() as tmp:
             r = subprocess.run(["lha", "xq", os.path.abspath(lzh)], cwd=tmp,
                                capture_output=True, text=True)
-            got = {n: open(os.path.join(tmp, n), "rb").read() for n in os.listdir(tmp)}
+            # lhasa gives the names of a DOS archive in lower case.
+            got = {n.upper(): open(os.path.join(tmp, n), "rb").read() for n in os.listdir(tmp)}
             if r.returncode != 0 or got != staged:
                 problems.append(f"{base}.LZH does not extract to the files ({r.stderr.strip()})")
     else:

@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mdtext  # noqa: E402
+from lzh import write_archive as write_lzh  # noqa: E402
 
 # DOS names of the examples whose own names are longer than 8.3. An example
 # not named here must have a name that fits.
@@ -183,8 +184,7 @@ def main(argv):
     a = p.parse_args(argv[1:])
     try:
         base = archive_base(a.version)
-        for program, package in (("lha", "jlha-utils"), ("zip", "zip"), ("mformat", "mtools"),
-                                 ("mcopy", "mtools")):
+        for program, package in (("zip", "zip"), ("mformat", "mtools"), ("mcopy", "mtools")):
             need(program, package)
         files = package_files(a.source, a.dos)
         names = [n for n, _ in files]
@@ -206,7 +206,7 @@ def main(argv):
             if os.path.exists(f):
                 os.remove(f)
         # Header level 0, -lh5-: what LHA for MS-DOS reads, with plain names.
-        run([need("lha", "jlha-utils"), "a0q", os.path.abspath(lzh), *names], cwd=stage)
+        write_lzh(lzh, [(name, data, when) for name, data in files])
         # -X: no Unix extra fields, -D: no folder entries.
         run([need("zip", "zip"), "-X", "-D", "-q", os.path.abspath(zip_), *names], cwd=stage)
 
