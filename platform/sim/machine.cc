@@ -141,6 +141,13 @@ void lay_out(const Machine& m) {
   put_bytes(PROGRAM_PSP, PSP_TAIL + 1, m.tail.data(), tail);
   put_byte(PROGRAM_PSP, (uint16_t)(PSP_TAIL + 1 + tail), '\r');
 
+  // What tells a PC-9800 from a PC/AT: INT DCh's vector (into NEC's IO.SYS
+  // at segment 60h), or the PC/AT BIOS's date.
+  if (m.pc98)
+    put_dword(0, 0xDC * 4, 0x00600A12);
+  else
+    put_bytes(0xF000, 0xFFF5, "12/25/90", 8);
+
   state().own_psp = PROGRAM_PSP;
   state().batch_segment = BATCH_SEGMENT;
   state().position_offset = layout.position_offset;
@@ -158,6 +165,8 @@ void boot(const Machine& machine) {
   s.calls.clear();
   s.writes.clear();
   s.break_writes.clear();
+  s.key_table_calls.clear();
+  memcpy(s.roll_keys, machine.roll_keys, sizeof s.roll_keys);
   s.break_state = machine.break_state;
   s.signal_ignored = false;
   s.stdin_reopened = false;
@@ -177,6 +186,14 @@ const std::vector<MemoryWrite>& memory_writes() { return state().writes; }
 const std::vector<BreakWrite>& break_writes() { return state().break_writes; }
 uint8_t break_state() { return state().break_state; }
 bool interrupt_signal_ignored() { return state().signal_ignored; }
+const std::vector<KeyTableCall>& key_table_calls() { return state().key_table_calls; }
+
+std::string roll_key(int which) {
+  const uint8_t* entry = state().roll_keys[which];
+  size_t n = 0;
+  while (n < 6 && entry[n] != 0) ++n;
+  return std::string((const char*)entry, n);
+}
 long file_reads() { return state().file_reads; }
 std::vector<uint8_t>& memory() { return state().memory; }
 

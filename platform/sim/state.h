@@ -28,6 +28,8 @@ struct State {
   std::vector<InterruptCall> calls;
   std::vector<MemoryWrite> writes;
   std::vector<BreakWrite> break_writes;
+  std::vector<KeyTableCall> key_table_calls;
+  uint8_t roll_keys[2][6] = {};
   uint8_t break_state = 1;
   bool signal_ignored = false;
   bool stdin_reopened = false;

@@ -38,12 +38,14 @@ def contents():
         ("ONE.TXT", b"x", "-lh0-"),
         ("RANDOM.BIN", bytes(rnd.randrange(256) for _ in range(20000)), "-lh0-"),
         ("ZEROS.BIN", bytes(100000), "-lh5-"),  # one literal, one length, one distance
+        ("EDGE.BIN", bytes(1000), "-lh5-"),  # its codes end on a byte's edge
         ("BYTES.BIN", bytes(range(256)) * 3, "-lh5-"),
         ("TEXT.TXT", open(os.path.join(HERE, "dist_test.py"), "rb").read(), "-lh5-"),
         # More than one block, matches of every length, distances near 8 KiB.
         ("REPEATS.BIN", b"".join(bytes(rnd.randrange(256) for _ in range(rnd.randrange(1, 300)))
                                  * rnd.randrange(1, 4) for _ in range(600)), "-lh5-"),
         ("FIB.BIN", fibonacci_bytes(), "-lh5-"),
+        ("386/PICK.EXE", b"MZ" + bytes(3000), "-lh5-"),  # in a folder: 386\PICK.EXE
     ]
 
 
@@ -84,7 +86,7 @@ def main():
         found, problems = headers(open(path, "rb").read())
         for (name, data, method), (got_name, got_method, size, crc, clock, date) in \
                 zip(table, found):
-            if (got_name, got_method, size) != (name, method, len(data)):
+            if (got_name, got_method, size) != (name.replace("/", "\\"), method, len(data)):
                 problems.append(f"{name}: {got_name} {got_method} {size}, wanted {method}")
             if crc != lzh.crc16(data) or (clock, date) != (0x28C4, 0x5A64):
                 problems.append(f"{name}: CRC {crc:#06x}, time {clock:#06x} {date:#06x}")
@@ -95,7 +97,12 @@ def main():
         r = subprocess.run([lha, "xq", path], cwd=out, capture_output=True, text=True)
         if r.returncode != 0:
             problems.append(f"lha x: status {r.returncode}: {r.stdout}{r.stderr}")
-        got = {n.upper(): open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
+        # lhasa gives the names of a DOS archive in lower case.
+        got = {}
+        for folder, _, names in os.walk(out):
+            for n in names:
+                with open(os.path.join(folder, n), "rb") as f:
+                    got[os.path.relpath(os.path.join(folder, n), out).upper()] = f.read()
         for name, data, _ in table:
             if got.get(name) != data:
                 problems.append(f"{name} does not come back as it went in")

@@ -104,10 +104,11 @@ def use_pick_sim(path):
 
 
 @functools.lru_cache(maxsize=None)
-def key_bytes(script):
-    """The key codes of a script. pick-sim defines the key-script language
-    (--keys); --key-codes prints a script's codes, so no runner reads the
-    language itself."""
+def key_groups(script):
+    """The keys of a script, each the tuple of its codes (the bytes that
+    arrive together). pick-sim defines the key-script language (--keys);
+    --key-codes prints a script's codes, '+' within a key, so no runner reads
+    the language itself."""
     if not script.replace(",", " ").split():
         return ()
     if not _pick_sim:
@@ -116,7 +117,19 @@ def key_bytes(script):
                           stderr=subprocess.PIPE, timeout=30)
     if done.returncode != 0:
         raise ValueError(done.stderr.decode("latin-1").strip())
-    return tuple(int(code, 16) for code in done.stdout.split())
+    return tuple(tuple(int(code, 16) for code in key.split(b"+"))
+                 for key in done.stdout.split())
+
+
+def key_bytes(script):
+    """The key codes of a script, in order."""
+    return tuple(code for key in key_groups(script) for code in key)
+
+
+# In the test host's key list: the first poll that finds the BIOS buffer
+# empty passes without a key being fed (no BIOS word is FFFFh).
+PAUSE = 0xFFFF
+ESCAPE = 0x1B
 
 
 def bios_words(codes):
@@ -131,6 +144,33 @@ def bios_words(codes):
             words.append(codes[i])
             i += 1
     return words
+
+
+def host_keys(groups):
+    """The test host's key list: each key's BIOS words, fed together. After a
+    key that ends with ESC, when another key follows, pick looks at once for
+    the rest of that key; a key typed later is not there yet, so the poll
+    after the ESC finds nothing (two polls when the ESC is an extended key's
+    scan code, which DOS hands out from its own store)."""
+    words = []
+    for i, key in enumerate(groups):
+        own = bios_words(key)
+        words += own
+        if key and key[-1] == ESCAPE and i + 1 < len(groups):
+            words += [PAUSE] * (2 if own[-1] == ESCAPE << 8 else 1)
+    return words
+
+
+def key_polls(groups):
+    """The codes that pick's polls of the console get, in order, None for a
+    poll that finds nothing: the poll right after a key that ends with ESC
+    when another key follows (see host_keys)."""
+    polls = []
+    for i, key in enumerate(groups):
+        polls += key
+        if key and key[-1] == ESCAPE and i + 1 < len(groups):
+            polls.append(None)
+    return polls
 
 
 def parse_interrupt(text):
@@ -191,6 +231,10 @@ class Scenario:
     def keys(self, codes):
         self._keys = list(codes)
 
+    def polls(self):
+        """What pick's console polls get (key_polls): None for nothing."""
+        return key_polls(key_groups(self.key_script))
+
     def lines(self):
         return self.batch.split(b"\n")
 
@@ -231,7 +275,7 @@ class Scenario:
 
     def control_file(self, mode="plain"):
         """PICK.CTL for the test host (tools/dostest/host.asm)."""
-        words = bios_words(self.keys)
+        words = host_keys(key_groups(self.key_script))
         number, answers = self.interrupt if self.interrupt else (0, [])
         env = b"" if self.bare_env else COMSPEC + b"\0"
         for key, value in self.env.items():
@@ -345,8 +389,8 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
             continue
         (code, kind, break_after, exec_failed, position, int21, reads, console_length,
          changed, keys_left, exec_error, logged, lowest_sp, ctrl_c, reads_failed, keyint_calls,
-         int24_raised, int24_answer, changes_logged, ticks) = struct.unpack(
-             "<BBBBIIIIHHHHHBBIBBHH", raw[4:46])
+         int24_raised, int24_answer, changes_logged, ticks, key_table_calls) = struct.unpack(
+             "<BBBBIIIIHHHHHBBIBBHHH", raw[4:48])
         calls = [list(struct.unpack_from("<HHHH", raw, RESULT_HEADER + 8 * i))
                  for i in range(logged)]
         at = RESULT_HEADER + 8 * logged
@@ -367,7 +411,8 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
              "keys_left": keys_left, "interrupt_calls": calls, "lowest_sp": lowest_sp,
              "ctrl_c_handler": ctrl_c, "changed": changed, "changes": changes,
              "reads_failed": reads_failed, "int24_raised": int24_raised,
-             "int24_answer": int24_answer, "ticks": ticks, "folder": folder})
+             "int24_answer": int24_answer, "ticks": ticks, "key_table_calls": key_table_calls,
+             "folder": folder})
     if not keep:
         shutil.rmtree(root, ignore_errors=True)
     return results
@@ -450,6 +495,9 @@ def check_expectations(scenario, result, dos):
         if result.exit_code == HUNG:
             failures.append("pick hung: the host's watchdog ended it after %d timer ticks"
                             % x["ticks"])
+        if x["key_table_calls"]:
+            failures.append("pick called INT DCh %d times on a PC/AT, where only the host's "
+                            "stand-in held it" % x["key_table_calls"])
         if "max_reads" in d and x["reads"] > d["max_reads"]:
             failures.append("%d read calls, at most %d expected" % (x["reads"], d["max_reads"]))
         if "max_int21" in d and x["int21"] > d["max_int21"]:

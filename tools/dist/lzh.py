@@ -5,7 +5,7 @@ to 256 bytes, Huffman codes sent per block), or stored as -lh0- when packing
 would not make it smaller. Python alone: the one archiver in Debian that
 writes LZH needs a Java run-time.
 
-    write_archive(path, [(name, data, mtime), ...])
+    write_archive(path, [(name, data, mtime), ...])   # name: "PICK.EXE", "386/PICK.EXE"
 """
 
 import heapq
@@ -273,6 +273,10 @@ def lh5(data):
     bits = Bits()
     for at in range(0, len(codes), BLOCK_CODES):
         send_block(bits, codes[at:at + BLOCK_CODES])
+    # A stream that ends on a byte's edge gets a byte of padding: a decoder
+    # that reads ahead (jlha's does) loses the last code without it.
+    if bits.count == 0:
+        bits.put(8, 0)
     return bits.finish()
 
 
@@ -289,7 +293,7 @@ def member(name, data, mtime):
     packed, method = lh5(data) if data else b"", b"-lh5-"
     if not data or len(packed) >= len(data):
         packed, method = data, b"-lh0-"
-    raw_name = name.encode("ascii")
+    raw_name = name.replace("/", "\\").encode("ascii")  # a folder as DOS writes it
     clock, date = dos_stamp(mtime)
     body = (method + struct.pack("<IIHHBBB", len(packed), len(data), clock, date, 0x20, 0,
                                  len(raw_name))
