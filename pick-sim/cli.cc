@@ -33,6 +33,9 @@ const char USAGE[] =
     "  --reads-before-fault N  reads of a stream that succeed before a read fault\n"
     "                       (default 0)\n"
     "  --dos330-block       DOS 3: the batch block as DOS 3.30 lays it out\n"
+    "  --batch-args WORDS   the batch file's own arguments, blank-separated: the\n"
+    "                       DOS 3.30 block keeps them after its name, and their\n"
+    "                       offsets in the words of %1 to %9\n"
     "  --heap BYTES         the most pick may allocate in all, its records counted\n"
     "                       at their host sizes, not DOS's (default: no limit)\n"
     "  --keys SCRIPT        console keys in order, separated by blanks or commas:\n"
@@ -168,7 +171,7 @@ bool parse_fault(const std::string& name, Machine* m) {
 const char* const VALUE_OPTIONS[] = {"tail",      "program", "dos",    "at",
                                      "fault",     "heap",    "report", "keys",
                                      "interrupt", "console", "screen", "reads-before-fault",
-                                     "key-codes"};
+                                     "key-codes", "batch-args"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : VALUE_OPTIONS)
@@ -359,6 +362,14 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
         return false;
       }
       m.reads_before_failure = (long)n;
+    } else if (name == "batch-args") {
+      m.batch_arguments.clear();
+      for (size_t at = 0; at < value.size();) {
+        size_t end = value.find(' ', at);
+        if (end == std::string::npos) end = value.size();
+        if (end > at) m.batch_arguments.push_back(value.substr(at, end - at));
+        at = end + 1;
+      }
     } else if (name == "heap") {
       if (!parse_number(value, 0, 0x7FFFFFFFFFFFLL, &n)) {
         *error = "--heap " + value + ": expected a number of bytes";

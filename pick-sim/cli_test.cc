@@ -146,6 +146,8 @@ TEST(Invocation, DefaultsAndTails) {
   EXPECT_TRUE(faulty.file_reads_fail && faulty.stdin_reads_fail && faulty.dos330_block);
   EXPECT_EQ(faulty.reads_before_failure, 3);
   EXPECT_TRUE(parse({"--fault", "critical-error", "M.BAT"}).machine.file_reads_fail);
+  EXPECT_EQ(parse({"--batch-args", " a  bb c ", "M.BAT"}).machine.batch_arguments,
+            (std::vector<std::string>{"a", "bb", "c"}));
   EXPECT_FALSE(inv.machine.file_reads_fail || inv.machine.stdin_reads_fail ||
                inv.machine.dos330_block);
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "base/program.h"
@@ -163,16 +166,56 @@ TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
   }
 }
 
-// A read error while the 3.30 block's position is checked ends the run as a
-// read error of the scan does.
-TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
-  TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");
+// A DOS 3 machine with the 3.30 block, naming the batch file at path, the
+// position after its second line.
+sim::Machine dos330_machine(const char* path) {
   sim::Machine machine;
   machine.environment_from_process = false;
   machine.dos_version = 3;
   machine.dos330_block = true;
-  machine.batch_name = batch.path();
+  machine.batch_name = path;
   machine.batch_position = 16;
+  return machine;
+}
+
+// With seven arguments and more, the 3.30 block's word at 25 (where the
+// older block has its name) is an argument's offset: a name of one byte.
+// A file of that name in the current folder must not make pick take the
+// older layout and write its position over the block's first fields.
+TEST(BatchContextTest, Dos330BlockWithManyArgumentsIsNotTakenForTheOlder) {
+  TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");
+  sim::Machine machine = dos330_machine(batch.path());
+  machine.batch_arguments = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  sim::boot(machine);
+  init_settings();
+  derive_program_names("C:\\PICK.EXE");
+  uint32_t word = sim::batch_block_address() + 25;
+  const std::vector<uint8_t>& m = sim::memory();
+  ASSERT_GT(m[word], 0x20);  // an offset past the name: a byte that can name a file
+  ASSERT_EQ(m[word + 1], 0);
+
+  char folder[] = "/tmp/pick-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  std::string one_byte = std::string(folder) + "/" + (char)m[word];
+  { std::ofstream(one_byte) << "REM B\r\n"; }
+  ASSERT_EQ(chdir(folder), 0);
+  char* name = nullptr;
+  int code = exit_trap::run([&] { name = open_batch_context(); });
+  ASSERT_EQ(chdir(here), 0);
+  unlink(one_byte.c_str());
+  rmdir(folder);
+  ASSERT_EQ(code, -1);
+  EXPECT_EQ(batch_context.offset, 7);
+  EXPECT_EQ(std::string(name), batch.path());
+}
+
+// A read error while the 3.30 block's position is checked ends the run as a
+// read error of the scan does.
+TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
+  TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");
+  sim::Machine machine = dos330_machine(batch.path());
   machine.file_reads_fail = true;
   sim::boot(machine);
   init_settings();

@@ -28,7 +28,8 @@ packages_of() {
   case "$1" in
     build) echo "g++ cmake ninja-build libgtest-dev libbenchmark-dev python3" ;;
     # Debian's python3-unicorn imports distutils.sysconfig.
-    dos) echo "nasm dosbox python3-unicorn python3-distutils" ;;
+    # mtools: the floppies that the real kernels boot from.
+    dos) echo "nasm dosbox python3-unicorn python3-distutils mtools" ;;
     live) echo "tmux" ;;
     # Node and npm only when the machine has none of its own: a Node that
     # came with npm conflicts with Debian's npm package. chromium-sandbox:

@@ -77,11 +77,11 @@ fuzz_status=$status
 # The fixtures of ../shared that are not there, each with the words that a
 # skip for it names.
 set --
-if [ -z "${WATCOM:-}" ] || [ ! -d "$WATCOM" ]; then
+if [ -z "${WATCOM:-}" ] || [ ! -f "$WATCOM/binl64/wpp" ]; then
   set -- "$@" --absent "Open Watcom (WATCOM, or ../shared/watcom beside the checkout)=PICK.EXE,Watcom,WATCOM"
 fi
-if [ ! -d "$root/../shared/msdos4" ]; then
-  set -- "$@" --absent "../shared/msdos4=msdos4"
+if [ ! -f "$root/../shared/msdos4/bin/COMMAND.COM" ]; then
+  set -- "$@" --absent "../shared/msdos4=msdos4,MS-DOS 4.00"
 fi
 exec python3 tools/test_summary.py "$@" \
   --junit build/logs/ctest.xml --ctest-status "$ctest_status" --ctest-seconds "$ctest_seconds" \

@@ -102,6 +102,22 @@ Layout layout_for(int dos_version, bool dos330_block) {
   return {DOS5_CODE, 18, 8, 32};  // 4, 6 and the rest look like DOS 5
 }
 
+// As COMMAND.COM 4.00 keeps them after the name: %0 (the batch file as
+// named) and the arguments, each ended by a carriage return, their offsets
+// in the parameter words. With seven arguments and more the word at 25,
+// where the older block has its name, holds such an offset.
+void lay_out_parameters(const Machine& m, size_t at) {
+  std::vector<std::string> texts(1, m.batch_name);
+  texts.insert(texts.end(), m.batch_arguments.begin(), m.batch_arguments.end());
+  for (size_t i = 0; i < texts.size() && i < DOS330_PARAMETER_COUNT; ++i) {
+    if (at + texts[i].size() + 1 > BATCH_PARAGRAPHS * 16u) break;
+    put_word(BATCH_SEGMENT, (uint16_t)(DOS330_PARAMETERS + 2 * i), (uint16_t)at);
+    put_bytes(BATCH_SEGMENT, (uint16_t)at, texts[i].data(), texts[i].size());
+    at += texts[i].size();
+    put_byte(BATCH_SEGMENT, (uint16_t)at++, '\r');
+  }
+}
+
 void lay_out(const Machine& m) {
   const Layout layout = layout_for(m.dos_version, m.dos330_block);
 
@@ -127,6 +143,7 @@ void lay_out(const Machine& m) {
   size_t n = m.batch_name.size() < room ? m.batch_name.size() : room;
   put_bytes(BATCH_SEGMENT, layout.name_offset, m.batch_name.data(), n);
   put_byte(BATCH_SEGMENT, (uint16_t)(layout.name_offset + n), 0);
+  if (m.dos_version == 3 && m.dos330_block) lay_out_parameters(m, layout.name_offset + n + 1);
 
   // The program that started pick, then pick. Without an interpreter the
   // two name each other, so the chain never ends in a self-parent.

@@ -22,6 +22,7 @@ struct Machine {
   std::string tail;                      // raw command tail; cut to 127 bytes
   int dos_version = 5;                   // major version DOS reports
   bool dos330_block = false;             // DOS 3: the batch block of 3.30 and later
+  std::vector<std::string> batch_arguments;  // %1 and on, kept after the 3.30 block's name
   std::string batch_name;                // name in the batch block; opened as a host path
   uint32_t batch_position = 0;           // value in the batch block before the run
   Fault fault = Fault::none;

@@ -86,7 +86,9 @@ def width(text):
     for ch in text:
         w = _width_cache.get(ch)
         if w is None:
-            w = 0 if ch in (GLUE, EMPHASIS) else 1 if ch == NBSP else len(sjis(ch))
+            # Widths are asked of text that is not yet substituted.
+            w = 0 if ch in (GLUE, EMPHASIS) else 1 if ch == NBSP else \
+                len(sjis(SUBSTITUTES.get(ch, ch)))
             _width_cache[ch] = w
         total += w
     return total
