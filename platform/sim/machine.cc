@@ -46,7 +46,11 @@ uint32_t linear(uint16_t segment, uint16_t offset) {
 }
 
 void put_byte(uint16_t segment, uint16_t offset, uint8_t value) {
-  state().memory[linear(segment, offset)] = value;
+  detail::State& s = state();
+  uint32_t address = linear(segment, offset);
+  s.memory[address] = value;
+  if (address < s.touched_from) s.touched_from = address;
+  if (address >= s.touched_to) s.touched_to = address + 1;
 }
 
 void put_word(uint16_t segment, uint16_t offset, uint16_t value) {
@@ -175,7 +179,10 @@ void lay_out(const Machine& m) {
 void boot(const Machine& machine) {
   detail::State& s = state();
   s.machine = machine;
-  s.memory.assign(detail::MEMORY_SIZE, 0);
+  if (s.touched_from < s.touched_to)
+    memset(&s.memory[s.touched_from], 0, s.touched_to - s.touched_from);
+  s.touched_from = detail::MEMORY_SIZE;
+  s.touched_to = 0;
   s.console.clear();
   s.out.clear();
   s.err.clear();
@@ -212,7 +219,12 @@ std::string roll_key(int which) {
   return std::string((const char*)entry, n);
 }
 long file_reads() { return state().file_reads; }
-std::vector<uint8_t>& memory() { return state().memory; }
+std::vector<uint8_t>& memory() {
+  detail::State& s = state();
+  s.touched_from = 0;  // whoever holds the image may write anywhere in it
+  s.touched_to = detail::MEMORY_SIZE;
+  return s.memory;
+}
 
 uint32_t batch_block_address() { return linear(state().batch_segment, 0); }
 

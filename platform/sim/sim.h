@@ -23,11 +23,15 @@ struct Machine {
   int dos_version = 5;                   // major version DOS reports
   bool dos330_block = false;             // DOS 3: the batch block of 3.30 and later
   std::vector<std::string> batch_arguments;  // %1 and on, kept after the 3.30 block's name
-  std::string batch_name;                // name in the batch block; opened as a host path
+  std::string batch_name;                // name in the batch block; opened as pick opens any file
   uint32_t batch_position = 0;           // value in the batch block before the run
   Fault fault = Fault::none;
   long long heap_limit = -1;             // most bytes platform_alloc hands out; -1 no limit
   uint8_t break_state = 1;               // Ctrl-Break check before the run
+
+  // Files of the machine's own, by the name pick opens them with: looked up
+  // before the host's files, so a test or a fuzz target needs no disk.
+  std::map<std::string, std::string> files;
 
   // Standard input: the process's own fd 0 (pick-sim), or the bytes below.
   bool stdin_from_process = false;
@@ -103,7 +107,7 @@ const std::string& stderr_bytes();  // when captured
 const std::vector<InterruptCall>& interrupt_calls();
 uint32_t batch_position();          // the four bytes in the batch block now
 uint8_t break_state();              // the Ctrl-Break check state now
-std::vector<uint8_t>& memory();     // the whole 1 MiB image
+std::vector<uint8_t>& memory();     // the whole 1 MiB image, to look at or change
 uint32_t batch_block_address();     // linear address of the batch block
 const std::vector<MemoryWrite>& memory_writes();
 const std::vector<BreakWrite>& break_writes();
@@ -112,7 +116,7 @@ bool interrupt_signal_ignored();    // ignore_interrupt_signal was called
 // would crash a real one); the ROLL UP and ROLL DOWN entries now.
 const std::vector<KeyTableCall>& key_table_calls();
 std::string roll_key(int which);    // 0 ROLL UP, 1 ROLL DOWN: up to the NUL
-long file_reads();                  // host read calls made for text streams
+long file_reads();                  // block reads of the files pick opened
 
 // Called by platform_exit with the exit code before the process ends (or
 // instead of ending it, when the hook does not return: a test may longjmp).

@@ -1,63 +1,14 @@
 """Scenarios of whole pick runs, and the two machines that run them.
 
-A scenario is a JSON file in tests/scenarios/. The same file drives PICK.EXE
-in DOSBox (through the test host HOST.COM) and pick-sim, so that both can be
-checked against its expectations and against each other. The unit tests
-read the same files (tests/scenario_table.h) and check every scenario's
-expect on the simulated machine in-process and through pick-sim, given the
-options run_sim gives pick-sim; the PC-9800 harness (tests/pc98/pc98_test.js)
-runs those with a pc98 part. Fields:
+A scenario is a JSON file in tests/scenarios/; tests/scenarios/README.md
+describes its fields and the modes every scenario runs in. The same file
+drives PICK.EXE in DOSBox (through the test host HOST.COM) and pick-sim, so
+that both can be checked against its expectations and against each other.
 
-  description   what the scenario shows (text)
-  batch         the batch file, a path relative to the scenario file; or
-  batch_text    the batch file's bytes as text (Latin-1; use \\r\\n)
-  batch_repeat  {"line": "REM Entry %d\\r\\n", "count": N, "after": text}:
-                N numbered lines (and a last text) after batch_text
-  batch_absent  true: no batch file is laid out (pick cannot open it)
-  batch_name    the name in the batch block (default: the file's base name
-                in upper case); pick opens it from the scenario's directory
-  at            line number (from 1) of the line that ran pick: the batch
-                position before the run is the offset of the line after it
-                (default: the first line whose first word is PICK); 0 gives 0
-  tail          pick's raw command tail (default "")
-  dos           "5.00" (default), "3.30", "6.22", ... as DOSBox's "ver set"
-  keys          key script in pick-sim's language (Up Down Enter Esc Space a ^J
-                0xNN; pick-sim --help); pick-sim --key-codes gives its codes
-  interrupt     "N=DX,DX,...": software interrupt N answers these in turn
-  stdin         redirected standard input (Latin-1 text); absent: the console
-  env           environment variables for pick, {"PICK": "-O"}
-  bare_env      true: pick's environment holds only the variables of env
-                (by default COMSPEC is there too)
-  fault         no-interpreter, no-signature, no-batch, foreign-owner, z-block
-  read_fault    read-error (reads of the files pick opens fail), stdin-read-error
-                (reads of redirected standard input fail), critical-error (such
-                a read raises INT 24h on DOS; pick-sim fails the read as a
-                Fail answer makes DOS do)
-  reads_before_fault  reads that succeed before the read fault (default 0)
-  batch_layout  "3.30": with a DOS 3 version, the batch block of DOS 3.30
-  sim_heap      pick-sim's --heap (DOS has the memory it has)
-  dos_break_before  the Ctrl-Break check state DOSBox starts the run with
-                (default 1, as pick-sim's)
-  expect        checks on both machines: exit_code, batch_position, stdout,
-                stderr (Latin-1 text), console_has (list of texts),
-                continues_with (the line at the batch position after the run,
-                without its line end, Latin-1 text; null: the file ends there)
-  expect_dos    checks on DOSBox only: max_reads (INT 21h AH=3Fh calls),
-                max_int21 (all INT 21h calls), break_after, interrupt_calls
-                (list of [AX, BX, CX, DX] of the first calls), ctrl_c_handler
-                (1: pick set its INT 23h handler), keys_left_ok
-  pc98          the PC-9800 harness runs the scenario (the batch file and the
-                keys, which must be codes the PC-98's own keys deliver):
-                {"cursor_title": the entry under the cursor at the end, as the
-                screen shows it (UTF-8)}; expect must give exit_code and
-                batch_position
-
-Every scenario also runs in these modes (run names NAME@MODE), each applied
-to every binary that runs the scenarios: spoil (the host's INT 21h, INT 29h
-and key interrupt return with the upper halves of EAX to EBP changed) and
-dos330 (a DOS 3 scenario on the batch block of DOS 3.30). On DOSBox every run must leave the
-memory that pick has no business writing unchanged, have its read fault
-happen when it asks for one, and have INT 24h answered with Fail.
+  python3 scenario.py check-pick-sim-options FILE
+      FILE, JSON {name: [argument, ...]} of another runner, against the
+      pick-sim options made here for every scenario (plain mode): each
+      difference printed, exit code 1 when there is one
 """
 
 import functools
@@ -418,6 +369,28 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
     return results
 
 
+def pick_sim_args(scenario, mode="plain"):
+    """pick-sim's options for the scenario in mode, then "--" and the batch
+    file's name (bytes, as the DOS host gets them: Latin-1); pick-sim runs
+    where the scenario was laid out."""
+    args = ["--tail", scenario.tail, "--dos", str(scenario.major), "--at", str(scenario.at)]
+    if scenario.key_script:
+        args += ["--keys", scenario.key_script]
+    if scenario.interrupt:
+        args += ["--interrupt", scenario.data["interrupt"]]  # as written: pick-sim reads it
+    if scenario.fault:
+        args += ["--fault", scenario.fault]
+    if scenario.read_fault:
+        args += ["--fault", scenario.read_fault,
+                 "--reads-before-fault", str(scenario.reads_before_fault)]
+    if scenario.dos330_block(mode):
+        args.append("--dos330-block")
+    if "sim_heap" in scenario.data:
+        args += ["--heap", str(scenario.data["sim_heap"])]
+    args += ["--", scenario.batch_name]
+    return [latin1(a) for a in args]
+
+
 def run_sim(scenario, pick_sim, mode="plain"):
     """Runs one scenario on pick-sim in mode; a Result. The spoiling mode
     changes nothing there: pick-sim has no registers to spoil."""
@@ -425,24 +398,9 @@ def run_sim(scenario, pick_sim, mode="plain"):
         scenario.lay_out(folder)
         report = os.path.join(folder, "report.json")
         console = os.path.join(folder, "console.bin")
-        args = [os.path.abspath(pick_sim), "--tail", scenario.tail, "--dos", str(scenario.major),
-                "--at", str(scenario.at), "--report", report, "--console", console]
-        if scenario.key_script:
-            args += ["--keys", scenario.key_script]
-        if scenario.interrupt:
-            number, answers = scenario.interrupt
-            args += ["--interrupt", "%d=%s" % (number, ",".join(str(a) for a in answers))]
-        if scenario.fault:
-            args += ["--fault", scenario.fault]
-        if scenario.read_fault:
-            args += ["--fault", scenario.read_fault,
-                     "--reads-before-fault", str(scenario.reads_before_fault)]
-        if scenario.dos330_block(mode):
-            args.append("--dos330-block")
-        if "sim_heap" in scenario.data:
-            args += ["--heap", str(scenario.data["sim_heap"])]
-        args += ["--", scenario.batch_name]
-        env = {k: v for k, v in scenario.env.items()}
+        args = [os.fsencode(os.path.abspath(pick_sim)), b"--report", os.fsencode(report),
+                b"--console", os.fsencode(console)] + pick_sim_args(scenario, mode)
+        env = {latin1(k): latin1(v) for k, v in scenario.env.items()}
         stdin_path = os.path.join(folder, "STDIN.TXT") if scenario.stdin is not None else os.devnull
         with open(stdin_path, "rb") as stdin:
             done = subprocess.run(args, cwd=folder, env=env, stdin=stdin,
@@ -539,3 +497,29 @@ def describe_change(change):
     else:
         where = "%s+%04X" % (REGIONS[region], offset - 16)
     return "%s %02X->%02X" % (where, before, after)
+
+
+def check_pick_sim_options(path, folder):
+    """Differences between the pick-sim options in path (JSON, name ->
+    arguments as Latin-1 text) and those made here, as lines of text."""
+    with open(path, encoding="utf-8") as f:
+        theirs = {name: [latin1(a) for a in args] for name, args in json.load(f).items()}
+    ours = {s.name: pick_sim_args(s) for s in load_all(folder)}
+    failures = []
+    for name in sorted(set(ours) | set(theirs)):
+        if name not in theirs or name not in ours:
+            failures.append("%s: only %s has it" % (name, "scenario.py" if name in ours else path))
+        elif ours[name] != theirs[name]:
+            failures.append("%s: %r here, %r there" % (name, ours[name], theirs[name]))
+    return failures
+
+
+if __name__ == "__main__":
+    import sys
+    if len(sys.argv) != 3 or sys.argv[1] != "check-pick-sim-options":
+        sys.exit(__doc__)
+    lines = check_pick_sim_options(
+        sys.argv[2], os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenarios"))
+    for line in lines:
+        print(line)
+    sys.exit(1 if lines else 0)

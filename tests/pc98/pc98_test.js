@@ -1,6 +1,6 @@
 // End-to-end tests of PICK.EXE on the emulated PC-9800, with the PC-98's
 // own cursor keys. The scenarios are those of tests/scenarios/*.json with a
-// "pc98" part (tests/dos/scenario.py describes the fields); NAME is the
+// "pc98" part (tests/scenarios/README.md describes the fields); NAME is the
 // file's name. Each runs on the PC-98 (DOSBox-X, through the DOS test host),
 // pressing the PC-98 keys that deliver the codes of its key script, and in
 // pick-sim with that script. It passes when the exit code and the batch
