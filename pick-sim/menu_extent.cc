@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "menu/model.h"
 #include "pick-sim/screen_model.h"
+#include "screen/layout.h"
 
 namespace sim {
 
@@ -25,7 +26,7 @@ struct Reach {
 
 // The page line as draw_page writes it: the label only when it is shown.
 int page_line_width(const MenuPage* page) {
-  bool label_shown = settings.always_show_page_no != 0 || settings.page_count > 1;
+  bool label_shown = settings.always_show_page_no != 0 || page_count > 1;
   int label = page->label != nullptr ? (int)strlen(page->label) : 0;
   return label_shown ? page->line_width : page->line_width - label;
 }
