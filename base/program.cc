@@ -11,7 +11,8 @@ char program_key[NAME_SIZE];
 
 namespace {
 
-// The run registers two handlers (break state, screen); room for a few more.
+// The run registers three handlers (break state, screen, ROLL keys); room for
+// one more.
 enum { MAX_EXIT_HANDLERS = 4 };
 void (*exit_handlers[MAX_EXIT_HANDLERS])();
 int16_t exit_handler_count;

@@ -34,7 +34,6 @@ const MenuSettings DEFAULTS = {
     NOTHING,           // screen_init_seq
     RESET,             // screen_exit_seq
     0,                 // always_show_page_no
-    0,                 // page_count
     1,                 // cross_page_moves
     20,                // origin_column
     5,                 // origin_row

@@ -23,7 +23,6 @@ struct MenuSettings {
   const char* screen_init_seq;       // written when the menu starts
   const char* screen_exit_seq;       // written at exit once the menu has started
   int16_t always_show_page_no;       // show the label even with one page
-  int16_t page_count;                // pages laid out so far (run state)
   int16_t cross_page_moves;          // moving past the first or last entry changes the page
   int16_t origin_column;             // screen column of entry 1
   int16_t origin_row;                // screen row of entry 1

@@ -27,8 +27,9 @@ REM Solitaire
 CARDS
 GOTO TOP
 ::System
-REM Memory report
-MEM
+REM Files of this directory
+DIR /W
+PAUSE
 GOTO TOP
 REM Date and time
 DATE
@@ -36,4 +37,6 @@ TIME
 GOTO TOP
 REM Leave the menu
 GOTO END
+: EDIT, CALC, FILER, PUZZLE, CHESS and CARDS stand in for your own programs:
+: put their commands in their place. EDIT is the editor of MS-DOS 5.
 :END

@@ -19,4 +19,6 @@ SHOGI
 GOTO TOP
 ●終了
 GOTO END
+: EDIT、CALC、PUZZLE、SHOGI は仮の名前です。お使いのプログラムのコマンドに
+: 書き換えてください。EDIT は MS-DOS 5 のエディタです。
 :END

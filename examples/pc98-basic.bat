@@ -12,11 +12,20 @@ GOTO TOP
 REM Communications
 COMM
 GOTO TOP
-REM Format a floppy disk
-FORMAT A:
+REM Format the floppy disk in drive B:
+ECHO FORMAT B: erases the floppy disk in drive B:.
+ECHO To stop here, press STOP or CTRL+C.
+PAUSE
+FORMAT B:
 GOTO TOP
-REM Back up drive A: to drive B:
-DISKCOPY A: B:
+REM Copy the floppy disk in drive B:
+ECHO DISKCOPY B: B: copies the floppy disk in drive B: to another one.
+ECHO To stop here, press STOP or CTRL+C.
+PAUSE
+DISKCOPY B: B:
 GOTO TOP
 REM Quit
+: EDIT, CALC and COMM stand in for your own programs: put their commands in
+: their place. EDIT is the editor of MS-DOS 5. FORMAT and DISKCOPY work on
+: drive B: and ask before they act.
 :END

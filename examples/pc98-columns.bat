@@ -32,4 +32,6 @@ GOTO TOP
 REM Go
 IGO
 GOTO TOP
+: EDIT, CALC, DB, WP, COMM, PRSET, PUZZLE, SHOGI and IGO stand in for your
+: own programs: put their commands in their place.
 :END

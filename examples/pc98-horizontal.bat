@@ -27,4 +27,6 @@ GOTO TOP
 REM Games
 GAMES
 GOTO TOP
+: EDIT, CALC, DB, MAIL, TERM, PAINT, MUSIC and GAMES stand in for your own
+: programs: put their commands in their place.
 :END

@@ -11,7 +11,6 @@
 #include "menu/model.h"
 #include "shell/batch.h"
 #include "tests/exit_trap.h"
-#include "tests/temp_file.h"
 
 namespace {
 
@@ -37,19 +36,20 @@ std::string ring() {
 class ScannerTest : public ::testing::Test {
  protected:
   void SetUp() override { boot(""); }
-  void boot(const std::string& path) {
+  // The batch file path names: a host file, or text as the machine's own.
+  void boot(const std::string& path, const std::string* text = nullptr) {
     sim::Machine machine;
     machine.environment_from_process = false;
     machine.batch_name = path;
+    if (text != nullptr) machine.files[path] = *text;
     sim::boot(machine);
     init_settings();
     derive_program_names("C:\\PICK.EXE");
     init_page_ring(&page_ring);
   }
-  // Scans text written as a batch file; returns the found flag.
+  // Scans text as the running batch file; returns the found flag.
   int16_t scan_text(const std::string& text) {
-    TempFile batch(text);
-    boot(batch.path());
+    boot("C:\\MENU.BAT", &text);
     return scan_batch_file(open_batch_context());
   }
 };
@@ -123,8 +123,8 @@ TEST_F(ScannerTest, OptionLineKeyWithShiftJisPairs) {
       {"\x83\x61", ":\x83\x61=-r 1", true},
   };
   for (auto& c : cases) {
-    TempFile batch(c.line + "\nREM a\n");
-    boot(batch.path());
+    const std::string text = c.line + "\nREM a\n";
+    boot("C:\\MENU.BAT", &text);
     derive_program_names(("C:\\MENUS\\" + c.program + ".EXE").c_str());
     scan_batch_file(open_batch_context());
     EXPECT_EQ(settings.rows == 1, c.applied) << c.line;
@@ -172,8 +172,8 @@ TEST_F(ScannerTest, ErrorsEndTheRun) {
   EXPECT_EQ(exit_trap::run([&] { scan_batch_file(name); }), 253);
   EXPECT_EQ(sim::stderr_bytes(), "pick: cant't open /nonexistent/X.BAT\r\n");
 
-  TempFile bad_option("REM a\n:PICK=-q\n");  // outlives the jump out of the scan
-  boot(bad_option.path());
+  const std::string bad_option = "REM a\n:PICK=-q\n";  // outlives the jump out of the scan
+  boot("C:\\MENU.BAT", &bad_option);
   name = open_batch_context();
   EXPECT_EQ(exit_trap::run([&] { scan_batch_file(name); }), 1);
   EXPECT_EQ(sim::stderr_bytes(), "pick: batch file option error ( -\b -q )\r\n");

@@ -41,6 +41,16 @@ const NamedKey NAMED_KEYS[] = {
     {"CtrlRight", 0x74, true},
 };
 
+struct Pc98Key {
+  const char* name;
+  char letter;  // sent after ESC
+};
+
+const Pc98Key PC98_KEYS[] = {
+    {"F1", 'S'}, {"F2", 'T'}, {"F3", 'U'}, {"F4", 'V'}, {"F5", 'W'}, {"F6", 'E'},
+    {"F7", 'J'}, {"F8", 'P'}, {"F9", 'Q'}, {"F10", 'Z'}, {"Ins", 'P'}, {"Del", 'D'},
+};
+
 bool same_ignoring_case(const std::string& a, const char* b) {
   return strcasecmp(a.c_str(), b) == 0;
 }
@@ -68,6 +78,14 @@ bool parse_key_token(const std::string& token, std::vector<uint8_t>* keys) {
     if (same_ignoring_case(token, k.name)) {
       if (k.extended) keys->push_back(0);
       keys->push_back(k.code);
+      return true;
+    }
+  }
+  // The PC-9800's keys that send ESC and a letter, both bytes at once.
+  for (const Pc98Key& k : PC98_KEYS) {
+    if (same_ignoring_case(token, k.name)) {
+      keys->push_back(0x1B);
+      keys->push_back((uint8_t)k.letter);
       return true;
     }
   }
@@ -141,7 +159,7 @@ bool parse_number(const std::string& text, long long low, long long high, long l
 }
 
 bool parse_key_script(const std::string& script, std::vector<uint8_t>* keys,
-                      std::string* error) {
+                      std::vector<bool>* together, std::string* error) {
   size_t i = 0;
   while (i < script.size()) {
     if (script[i] == ' ' || script[i] == ',' || script[i] == '\t') {
@@ -152,22 +170,33 @@ bool parse_key_script(const std::string& script, std::vector<uint8_t>* keys,
     while (end < script.size() && script[end] != ' ' && script[end] != ',' && script[end] != '\t')
       ++end;
     std::string token = script.substr(i, end - i);
-    if (!parse_key_token(token, keys)) {
-      *error = "--keys: unknown key \"" + token + "\"";
-      return false;
+    // One key: a token, or tokens joined by '+' (a '+' alone is that key).
+    size_t first = keys->size();
+    size_t part = 0;
+    for (;;) {
+      size_t plus = token.size() == 1 ? std::string::npos : token.find('+', part);
+      std::string piece = token.substr(part, plus == std::string::npos ? plus : plus - part);
+      if (!parse_key_token(piece, keys)) {
+        *error = "--keys: unknown key \"" + token + "\"";
+        return false;
+      }
+      if (plus == std::string::npos) break;
+      part = plus + 1;
     }
+    together->resize(first, false);
+    for (size_t k = first; k < keys->size(); ++k) together->push_back(k > first);
     i = end;
   }
   return true;
 }
 
-std::string key_codes_line(const std::vector<uint8_t>& codes) {
+std::string key_codes_line(const std::vector<uint8_t>& codes, const std::vector<bool>& together) {
   static const char DIGITS[] = "0123456789ABCDEF";
   std::string line;
-  for (uint8_t c : codes) {
-    if (!line.empty()) line += ' ';
-    line += DIGITS[c >> 4];
-    line += DIGITS[c & 15];
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) line += i < together.size() && together[i] ? '+' : ' ';
+    line += DIGITS[codes[i] >> 4];
+    line += DIGITS[codes[i] & 15];
   }
   return line + "\n";
 }
@@ -293,6 +322,21 @@ const OptionRow OPTIONS[] = {
        p.inv->machine.dos330_block = true;
        return true;
      }},
+    {"batch-args", "WORDS",
+     "the batch file's own arguments, blank-separated: the\n"
+     "DOS 3.30 block keeps them after its name, and their\n"
+     "offsets in the words of %1 to %9",
+     [](Parse& p, const std::string& v, std::string*) {
+       std::vector<std::string>& words = p.inv->machine.batch_arguments;
+       words.clear();
+       for (size_t at = 0; at < v.size();) {
+         size_t end = v.find(' ', at);
+         if (end == std::string::npos) end = v.size();
+         if (end > at) words.push_back(v.substr(at, end - at));
+         at = end + 1;
+       }
+       return true;
+     }},
     {"heap", "BYTES",
      "the most pick may allocate in all, its records counted\n"
      "at their host sizes, not DOS's (default: no limit)",
@@ -307,18 +351,22 @@ const OptionRow OPTIONS[] = {
      "console keys in order, separated by blanks or commas:\n"
      "a printable character, Enter Esc Space Tab BS,\n"
      "^A..^_, Up Down Left Right PgUp PgDn CtrlLeft\n"
-     "CtrlRight (0 and the scan code), 0xNN (any byte)",
+     "CtrlRight (0 and the scan code), 0xNN (any byte),\n"
+     "F1..F10 Ins Del (the PC-9800's: ESC and a letter);\n"
+     "keys joined by + arrive together (Esc+S is F1)",
      [](Parse& p, const std::string& v, std::string* error) {
-       if (!parse_key_script(v, &p.inv->machine.keys, error)) return false;
+       Machine& m = p.inv->machine;
+       if (!parse_key_script(v, &m.keys, &m.keys_together, error)) return false;
        p.inv->keys_given = true;
        return true;
      }},
     {"key-codes", "SCRIPT",
      "prints the codes of a --keys script as hexadecimal\n"
-     "bytes (\"00 50 0D\") and ends; no BATCHFILE",
+     "bytes, + within a key (\"00+50 0D\"), and ends",
      [](Parse& p, const std::string& v, std::string* error) {
        p.inv->key_codes.clear();
-       if (!parse_key_script(v, &p.inv->key_codes, error)) {
+       p.inv->key_codes_together.clear();
+       if (!parse_key_script(v, &p.inv->key_codes, &p.inv->key_codes_together, error)) {
          *error = "--key-codes" + error->substr(error->find(':'));
          return false;
        }

@@ -28,23 +28,26 @@ struct Invocation {
   // languages ask this rather than parse the key-script language again.
   bool print_key_codes = false;
   std::vector<uint8_t> key_codes;
+  std::vector<bool> key_codes_together;
   bool check = false;        // --check: a report on BATCHFILE instead of a run
   std::string to_dos_file;   // --to-dos: BATCHFILE written as DOS text there
   bool japanese = false;     // --ja: the report in Japanese
 };
 
-// The --key-codes line: the codes as two hexadecimal digits each, blank
-// between, newline after ("00 50 0D\n").
-std::string key_codes_line(const std::vector<uint8_t>& codes);
+// The --key-codes line: the codes as two hexadecimal digits each, '+'
+// between the bytes of one key, a blank between keys, newline after
+// ("00+50 0D\n").
+std::string key_codes_line(const std::vector<uint8_t>& codes, const std::vector<bool>& together);
 
 // Fills invocation from the arguments after argv[0]. On a bad argument
 // returns false with error set to the message (without "pick-sim: ").
 bool parse_invocation(const std::vector<std::string>& args, Invocation* invocation,
                       std::string* error);
 
-// Appends the key codes of a --keys script to keys.
+// Appends the key codes of a --keys script to keys, and to together for
+// each whether it arrives with the code before (the bytes of one key).
 bool parse_key_script(const std::string& script, std::vector<uint8_t>* keys,
-                      std::string* error);
+                      std::vector<bool>* together, std::string* error);
 
 // Parses N=DX,DX,... of --interrupt.
 bool parse_interrupt(const std::string& text, uint8_t* number, std::vector<uint16_t>* answers,

@@ -13,9 +13,20 @@ namespace {
 
 std::vector<uint8_t> keys_of(const std::string& script) {
   std::vector<uint8_t> keys;
+  std::vector<bool> together;
   std::string error;
-  EXPECT_TRUE(sim::parse_key_script(script, &keys, &error)) << script << ": " << error;
+  EXPECT_TRUE(sim::parse_key_script(script, &keys, &together, &error)) << script << ": " << error;
+  EXPECT_EQ(together.size(), keys.size()) << script;
   return keys;
+}
+
+// The codes as --key-codes prints them: '+' within a key, ' ' between keys.
+std::string key_line_of(const std::string& script) {
+  std::vector<uint8_t> keys;
+  std::vector<bool> together;
+  std::string error;
+  EXPECT_TRUE(sim::parse_key_script(script, &keys, &together, &error)) << script << ": " << error;
+  return sim::key_codes_line(keys, together);
 }
 
 TEST(KeyScript, EveryTokenGivesItsCodes) {
@@ -37,11 +48,30 @@ TEST(KeyScript, EveryTokenGivesItsCodes) {
   for (const auto& c : cases) EXPECT_EQ(keys_of(c.script), c.keys) << c.script;
 }
 
+// Each token is one key, whose bytes arrive together; '+' joins tokens into
+// one key; the PC-9800's ESC keys are named.
+TEST(KeyScript, TheBytesOfOneKeyArriveTogether) {
+  const struct {
+    const char* script;
+    const char* line;
+  } cases[] = {
+      {"Down Enter", "00+50 0D\n"},
+      {"Esc S", "1B 53\n"},
+      {"Esc+S esc+s+Enter", "1B+53 1B+73+0D\n"},
+      {"F1 F2 F3 F4 F5 f6 F7 F8 F9 F10", "1B+53 1B+54 1B+55 1B+56 1B+57 1B+45 1B+4A 1B+50 1B+51 1B+5A\n"},
+      {"Ins Del", "1B+50 1B+44\n"},
+      {"+ a+0x2B Up+Up", "2B 61+2B 00+48+00+48\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(key_line_of(c.script), c.line) << c.script;
+}
+
 TEST(KeyScript, UnknownTokensAreRefused) {
-  for (const char* bad : {"Foo", "0x100", "0x", "^@", "^1", "ab", "0xZZ", "\xE3\x81\x82"}) {
+  for (const char* bad : {"Foo", "0x100", "0x", "^@", "^1", "ab", "0xZZ", "\xE3\x81\x82", "Esc+",
+                          "+S", "Esc++", "F11"}) {
     std::vector<uint8_t> keys;
+    std::vector<bool> together;
     std::string error;
-    EXPECT_FALSE(sim::parse_key_script(std::string("a ") + bad, &keys, &error)) << bad;
+    EXPECT_FALSE(sim::parse_key_script(std::string("a ") + bad, &keys, &together, &error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
   }
 }
@@ -116,6 +146,8 @@ TEST(Invocation, DefaultsAndTails) {
   EXPECT_TRUE(faulty.file_reads_fail && faulty.stdin_reads_fail && faulty.dos330_block);
   EXPECT_EQ(faulty.reads_before_failure, 3);
   EXPECT_TRUE(parse({"--fault", "critical-error", "M.BAT"}).machine.file_reads_fail);
+  EXPECT_EQ(parse({"--batch-args", " a  bb c ", "M.BAT"}).machine.batch_arguments,
+            (std::vector<std::string>{"a", "bb", "c"}));
   EXPECT_FALSE(inv.machine.file_reads_fail || inv.machine.stdin_reads_fail ||
                inv.machine.dos330_block);
 

@@ -13,8 +13,8 @@ namespace sim {
 // records: wpp packs them (-zp1) with 2-byte pointers; g++ -m16 aligns them
 // with 4-byte pointers.
 const DosBuild DOS_BUILDS[2] = {
-    {"PICK.EXE", 0x09A0, 2, 18, 32},
-    {"PICK386.EXE", 0x4250, 4, 28, 52},
+    {"PICK.EXE", 0x09C0, 2, 18, 32},
+    {"PICK386.EXE", 0x4410, 4, 28, 52},
 };
 
 namespace {

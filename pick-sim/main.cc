@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (invocation.print_key_codes) {
-    fputs(sim::key_codes_line(invocation.key_codes).c_str(), stdout);
+    fputs(sim::key_codes_line(invocation.key_codes, invocation.key_codes_together).c_str(), stdout);
     return 0;
   }
 

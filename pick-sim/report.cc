@@ -9,8 +9,10 @@
 
 namespace sim {
 
-std::string json_string(const std::string& text) {
-  std::string utf8 = sjis_to_utf8(text), out = "\"";
+std::string json_string(const std::string& text) { return json_quote(sjis_to_utf8(text)); }
+
+std::string json_quote(const std::string& utf8) {
+  std::string out = "\"";
   for (unsigned char c : utf8) {
     if (c == '"' || c == '\\') {
       out += '\\';

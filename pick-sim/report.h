@@ -19,5 +19,8 @@ std::string report_json(int exit_code, uint32_t position, const std::string& con
 
 // text (Shift-JIS) as a JSON string literal in UTF-8.
 std::string json_string(const std::string& text);
+// UTF-8 text as a JSON string literal: quotes, backslashes and control
+// bytes escaped.
+std::string json_quote(const std::string& utf8);
 
 }  // namespace sim

@@ -80,6 +80,18 @@ void console_put(uint8_t byte);
 // (INT 21h 06h, DL = FFh).
 int16_t console_poll();
 
+// The next byte of the key whose byte console_poll has just given, when it
+// is already waiting, or -1. On DOS the same poll: the bytes of one key (a
+// PC-9800 function key sends ESC and a letter) reach the buffer together,
+// and a key typed after it cannot have come yet.
+int16_t console_poll_rest();
+
+// The PC-9800's key table (INT DCh of NEC's MS-DOS): reads (function 0Ch)
+// or writes (0Dh) the six bytes that key sends (15h ROLL UP, 16h ROLL DOWN:
+// up to five bytes, NUL-terminated). Only where INT DCh is: the caller
+// makes sure of it first.
+void key_table_entry(uint8_t function, uint8_t key, uint8_t entry[6]);
+
 // The DOS Ctrl-Break check state (INT 21h 3300h / 3301h).
 uint8_t read_break_check();
 void write_break_check(uint8_t state);

@@ -10,7 +10,6 @@
 #include "base/program.h"
 #include "menu/model.h"
 #include "tests/exit_trap.h"
-#include "tests/temp_file.h"
 
 namespace {
 
@@ -123,17 +122,17 @@ TEST(RunTest, FatalPaths) {
 }
 
 TEST(RunTest, NoTitles) {
-  TempFile batch("ECHO OFF\r\n:PICK=-P ::\r\n::A page title only\r\n");
   sim::Machine m;
-  m.batch_name = batch.path();
+  m.batch_name = "C:\\MENU.BAT";
+  m.files[m.batch_name] = "ECHO OFF\r\n:PICK=-P ::\r\n::A page title only\r\n";
   Result r = run(m);
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, std::string("pick: ") + batch.path() + " has no titles\r\n");
+  EXPECT_EQ(r.err, "pick: C:\\MENU.BAT has no titles\r\n");
 
   m.tail = "-S";
   EXPECT_EQ(run(m).err, "");
   m.tail = "";
-  ASSERT_TRUE(batch.write_text(":PICK=-S\r\n"));  // silenced from the option line on
+  m.files[m.batch_name] = ":PICK=-S\r\n";  // silenced from the option line on
   r = run(m);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "");
@@ -179,9 +178,9 @@ TEST(RunTest, BreakStateIsOffDuringTheRunAndRestoredAtEveryEnd) {
   }
   // An option error in the batch file ends the run after the break state
   // was switched off: it is restored all the same.
-  TempFile batch("REM a\r\n:PICK=-r 0\r\n");
   sim::Machine m;
-  m.batch_name = batch.path();
+  m.batch_name = "C:\\MENU.BAT";
+  m.files[m.batch_name] = "REM a\r\n:PICK=-r 0\r\n";
   Result r = run(m);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "pick: batch file option error ( -r 0 )\r\n");
@@ -196,7 +195,7 @@ TEST(RunTest, BreakStateIsOffDuringTheRunAndRestoredAtEveryEnd) {
 TEST(RunTest, ReadErrorsEndTheRun) {
   std::string many = "PICK\r\n";
   for (int i = 1; i <= 600; ++i) many += "REM a" + std::to_string(i) + "\r\nGOTO END\r\n";
-  TempFile big(many);  // more than one block of the simulated reads
+  const std::string big = "C:\\BIG.BAT";  // more than one block of the simulated reads
   struct Case {
     const char* tail;
     bool file_fails, stdin_fails;
@@ -206,7 +205,7 @@ TEST(RunTest, ReadErrorsEndTheRun) {
     std::string err;  // after "pick: can't read "
   } cases[] = {
       {"-o", true, false, 0, false, "", WORKED},
-      {"-o a1", true, false, 1, true, "", big.path()},  // a1 was read, the rest was not
+      {"-o a1", true, false, 1, true, "", big},  // a1 was read, the rest was not
       {"-S", true, false, 0, false, "", WORKED},        // shown whatever messages_on says
       {"", false, true, 0, false, "calculator\r\n", "standard input"},
       {"", false, true, 1, false, "calculator\r\n" + std::string(5000, 'x'), "standard input"},
@@ -219,7 +218,8 @@ TEST(RunTest, ReadErrorsEndTheRun) {
       m.file_reads_fail = c.file_fails;
       m.stdin_reads_fail = c.stdin_fails;
       m.reads_before_failure = c.reads_before;
-      if (c.big_file) m.batch_name = big.path();
+      if (c.big_file) m.batch_name = big;
+      m.files[big] = many;
       if (!c.stdin_bytes.empty()) {
         m.stdin_device = false;
         m.stdin_bytes = c.stdin_bytes;
@@ -244,9 +244,9 @@ TEST(RunTest, ReadErrorsEndTheRun) {
 TEST(RunTest, PageCountBeyondSixteenBitsIsHeld) {
   std::string text = ":PICK=-r 1 -c 1\r\n";
   for (int i = 0; i < 32769; ++i) text += "REM A\r\n";
-  TempFile batch(text);
   sim::Machine m;
-  m.batch_name = batch.path();
+  m.batch_name = "C:\\MENU.BAT";
+  m.files[m.batch_name] = text;
   m.tail = "-p 32767 -i 0x60";
   m.interrupts[0x60] = {};
   m.keys = {0x0E, 0x0E, 0x0D};  // on to the last page, its entry

@@ -11,8 +11,17 @@ void put_blanks(int16_t n);
 // -1 when no key is waiting, else the next byte.
 int16_t poll_console_key();
 // Waits for a key code >= 0 from the console or the user's key interrupt,
-// which receives BX = cursor, CX = entry count, DX = page number.
+// which receives BX = cursor, CX = entry count, DX = page number. The
+// PC-9800's keys that send ESC and a letter (function keys, INS, DEL) are read
+// whole and passed over: an ESC is Escape only when nothing of its key
+// follows it.
 int16_t read_key(int16_t cursor, int16_t entry_count, int16_t page_number);
+
+// Readies the keys for the menu: nothing held over from before, and on a
+// PC-9800 (unless keys come only from the key interrupt) ROLL UP sends
+// Ctrl+N (next page) and ROLL DOWN Ctrl+P (previous page) until the exit,
+// where the user's own assignments come back.
+void begin_keys();
 
 void save_break_state();
 void set_break_state(uint8_t state);

@@ -13,13 +13,15 @@
 #include "screen/console.h"
 #include "screen/template.h"
 
+int16_t page_count = 0;
+
 namespace {
 
 enum { ADDRESS_SIZE = 28 };  // "\e[row;colH" with two 10-digit positions and a NUL
 
 // True when the page line shows the page-number label.
 bool label_shown() {
-  return settings.always_show_page_no != 0 || settings.page_count > 1;
+  return settings.always_show_page_no != 0 || page_count > 1;
 }
 
 }  // namespace
@@ -122,13 +124,13 @@ void begin_screen() {
 void end_screen() { put_text(settings.screen_exit_seq); }
 
 void layout_every_page() {
-  settings.page_count = 0;
+  page_count = 0;
   current_page = &page_ring;
   while ((current_page = next_page_or_none(&page_ring, current_page)) != nullptr) {
     make_page_current(current_page);
     // Held at the largest 16-bit count: pages beyond it (only a host heap
     // holds so many) all show that number instead of a wrapped one.
-    if (settings.page_count < 32767) settings.page_count = (int16_t)(settings.page_count + 1);
-    layout_page(settings.page_count);
+    if (page_count < 32767) page_count = (int16_t)(page_count + 1);
+    layout_page(page_count);
   }
 }

@@ -10,6 +10,9 @@ void layout_page(int16_t page_number);
 // page_count (from 0) and lays it out with that number; afterwards
 // page_count is the number of pages and current_page is null.
 void layout_every_page();
+// Run state, not a setting: while the pages are laid out the number of the
+// page being laid out, afterwards the number of pages (held at 32767).
+extern int16_t page_count;
 void draw_page();
 void erase_page();
 // Writes screen_init_seq and registers end_screen as an exit handler.

@@ -221,6 +221,7 @@ void finish() {
 int16_t selection_loop() {
   bind_movement_slots(settings.fill_order == FILL_H);
   begin_screen();
+  begin_keys();
 
   Menu m;
   current_page = &page_ring;

@@ -278,7 +278,7 @@ TEST_F(Selection, PageNumbersBeyondSixteenBitsAreHeld) {
   EXPECT_STREQ(test_menu::page_number(32766)->label, "(32766)");
   EXPECT_STREQ(test_menu::page_number(32767)->label, "(32767)");
   EXPECT_STREQ(test_menu::page_number(32769)->label, "(32767)");
-  EXPECT_EQ(settings.page_count, 32767);
+  EXPECT_EQ(page_count, 32767);
   EXPECT_NE(out.console.find("(32767)"), std::string::npos);  // the label is drawn
   const uint16_t expected[] = {32766, 32767, 32767, 32767, 32767, 32767, 32766};
   ASSERT_EQ(out.calls.size(), 7u);

@@ -158,8 +158,11 @@ char* open_batch_context() {
   read_name(block, layout.name_offset, name);
   // The block of a DOS 3.30 interpreter holds parameters where the older
   // one holds the name. Its own layout is taken only when its name opens
-  // and its position is one the interpreter can hold in that file.
-  if (&layout == &DOS3_LAYOUT && !name_opens(name)) {
+  // and its position is one the interpreter can hold in that file. A
+  // parameter word there (FFFFh, or an offset in the block, below 100h)
+  // reads as a name of one byte at most, and a file of that name may
+  // well open; a batch file's name is longer (it ends in .BAT).
+  if (&layout == &DOS3_LAYOUT && (name[0] == '\0' || name[1] == '\0' || !name_opens(name))) {
     char other[BATCH_NAME_LIMIT + 1];
     read_name(block, DOS330_LAYOUT.name_offset, other);
     if (name_opens(other) &&

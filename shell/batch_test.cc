@@ -8,8 +8,8 @@
 
 #include "base/program.h"
 #include "base/settings.h"
+#include "platform/platform.h"
 #include "tests/exit_trap.h"
-#include "tests/temp_file.h"
 
 namespace {
 
@@ -121,8 +121,7 @@ TEST(BatchContextTest, ParentChainIsFollowedTenSteps) {
 // is no usable path and the newer one names a file that opens, with a
 // position that the interpreter can hold in it.
 TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
-  TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");  // 23 bytes, line ends at 10, 16, 23
-  TempFile unended("PICK\r\nREM A");                 // 11 bytes, no line feed at the end
+  const std::string batch = "C:\\MENU.BAT", unended = "C:\\UNENDED.BAT";
   const std::string missing = "/nonexistent/MENU.BAT";
   struct Case {
     bool dos330_block;
@@ -130,16 +129,16 @@ TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
     uint32_t position;
     bool taken;  // the 3.30 layout: position at 7, name at 31
   } cases[] = {
-      {true, batch.path(), 16, true},
-      {true, batch.path(), 0, true},
-      {true, batch.path(), 23, true},       // after the last line feed
-      {true, unended.path(), 11, true},     // the end, after a last line without one
-      {true, batch.path(), 15, false},      // inside a line
-      {true, batch.path(), 24, false},      // beyond the file
-      {true, batch.path(), 0x1000010, false},
-      {true, missing, 16, false},           // the name does not open
-      {false, batch.path(), 16, false},     // the older block, its name opens
-      {false, missing, 16, false},          // neither layout has a file
+      {true, batch, 16, true},
+      {true, batch, 0, true},
+      {true, batch, 23, true},       // after the last line feed
+      {true, unended, 11, true},     // the end, after a last line without one
+      {true, batch, 15, false},      // inside a line
+      {true, batch, 24, false},      // beyond the file
+      {true, batch, 0x1000010, false},
+      {true, missing, 16, false},    // the name does not open
+      {false, batch, 16, false},     // the older block, its name opens
+      {false, missing, 16, false},   // neither layout has a file
   };
   for (auto& c : cases) {
     sim::Machine machine;
@@ -148,6 +147,8 @@ TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
     machine.dos330_block = c.dos330_block;
     machine.batch_name = c.name;
     machine.batch_position = c.position;
+    machine.files[batch] = "ECHO OFF\r\nPICK\r\nREM A\r\n";  // 23 bytes, line ends at 10, 16, 23
+    machine.files[unended] = "PICK\r\nREM A";               // 11 bytes, no line feed at the end
     sim::boot(machine);
     init_settings();
     derive_program_names("C:\\PICK.EXE");
@@ -163,22 +164,55 @@ TEST(BatchContextTest, Dos330BlockIsTakenOnlyWhenItsNameAndPositionFit) {
   }
 }
 
-// A read error while the 3.30 block's position is checked ends the run as a
-// read error of the scan does.
-TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
-  TempFile batch("ECHO OFF\r\nPICK\r\nREM A\r\n");
+// A DOS 3 machine with the 3.30 block, its batch file C:\MENU.BAT a file of
+// its own, the position after the file's second line.
+sim::Machine dos330_machine() {
   sim::Machine machine;
   machine.environment_from_process = false;
   machine.dos_version = 3;
   machine.dos330_block = true;
-  machine.batch_name = batch.path();
+  machine.batch_name = "C:\\MENU.BAT";
+  machine.files[machine.batch_name] = "ECHO OFF\r\nPICK\r\nREM A\r\n";
   machine.batch_position = 16;
+  return machine;
+}
+
+// With seven arguments and more, the 3.30 block's word at 25 (where the
+// older block has its name) is an argument's offset: a name of one byte.
+// A file of that name in the current folder must not make pick take the
+// older layout and write its position over the block's first fields.
+TEST(BatchContextTest, Dos330BlockWithManyArgumentsIsNotTakenForTheOlder) {
+  sim::Machine machine = dos330_machine();
+  machine.batch_arguments = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  sim::boot(machine);
+  uint32_t word = sim::batch_block_address() + 25;
+  const std::vector<uint8_t>& m = sim::memory();
+  ASSERT_GT(m[word], 0x20);  // an offset past the name: a byte that can name a file
+  ASSERT_EQ(m[word + 1], 0);
+  const std::string one_byte(1, (char)m[word]);
+  machine.files[one_byte] = "REM B\r\n";
+  sim::boot(machine);
+  TextFile* opens = open_text_file(one_byte.c_str());
+  ASSERT_NE(opens, nullptr);  // the older layout's name names a file
+  close_text_file(opens);
+  init_settings();
+  derive_program_names("C:\\PICK.EXE");
+  char* name = nullptr;
+  ASSERT_EQ(exit_trap::run([&] { name = open_batch_context(); }), -1);
+  EXPECT_EQ(batch_context.offset, 7);
+  EXPECT_EQ(std::string(name), machine.batch_name);
+}
+
+// A read error while the 3.30 block's position is checked ends the run as a
+// read error of the scan does.
+TEST(BatchContextTest, Dos330CheckReportsReadErrors) {
+  sim::Machine machine = dos330_machine();
   machine.file_reads_fail = true;
   sim::boot(machine);
   init_settings();
   derive_program_names("C:\\PICK.EXE");
   EXPECT_EQ(exit_trap::run([] { open_batch_context(); }), 253);
-  EXPECT_EQ(sim::stderr_bytes(), std::string("pick: can't read ") + batch.path() + "\r\n");
+  EXPECT_EQ(sim::stderr_bytes(), "pick: can't read C:\\MENU.BAT\r\n");
 }
 
 }  // namespace

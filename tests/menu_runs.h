@@ -1,4 +1,4 @@
-// What the menu's whole-run tests share, in process (screen/menu_run_test.cc)
+// What the menu's whole-run tests share, in process (tests/menu_run_test.cc)
 // and through pick-sim as a child (tests/menu_cli_test.cc): a whole screen
 // as text. Their table of runs is tests/scenarios (tests/scenario_table.h).
 #pragma once

@@ -57,11 +57,12 @@ TEST(PickSim, KeyCodesOfAScript) {
     std::vector<std::string> args;
     const char* out;
   } cases[] = {
-      {{"--key-codes", "Down Enter"}, "00 50 0D\n"},
+      {{"--key-codes", "Down Enter"}, "00+50 0D\n"},
+      {{"--key-codes", "F1 Esc S Esc+S"}, "1B+53 1B 53 1B+53\n"},
       {{"--key-codes", "^J,Esc a 0xff"}, "0A 1B 61 FF\n"},
       {{"--key-codes", ""}, "\n"},
       // Nothing else runs: BATCHFILE and pick's words are not needed or read.
-      {{"--key-codes=PgDn", "MISSING.BAT", "-Z"}, "00 51\n"},
+      {{"--key-codes=PgDn", "MISSING.BAT", "-Z"}, "00+51\n"},
   };
   for (const auto& c : cases) {
     SimResult r = run_sim(c.args);

@@ -1,10 +1,11 @@
 // The table of whole-run scenarios, tests/scenarios/*.json, as the C++
-// runners read it: the in-process runner (screen/menu_run_test.cc) and the
+// runners read it: the in-process runner (tests/menu_run_test.cc) and the
 // pick-sim runner (tests/menu_cli_test.cc). The DOS test host and the
-// PC-9800 harness read the same files (tests/dos/scenario.py describes
+// PC-9800 harness read the same files (tests/scenarios/README.md describes
 // every field). Both run every scenario on the simulated machine with the
-// pick-sim options that the DOS runner gives pick-sim (pick_sim_options), and
-// check its expectations; what only the DOS machine has (expect_dos,
+// pick-sim options that the DOS runner gives pick-sim (pick_sim_options;
+// tests/scenario_table_test.cc holds the two to one list), and check its
+// expectations; what only the DOS machine has (expect_dos,
 // dos_break_before, bare_env) is the DOS runner's alone.
 #pragma once
 

@@ -7,20 +7,29 @@ compilers spell differently) and the compiler's own stdint.h, stddef.h and
 stdarg.h; nothing else. Inside a room no two files may include each other,
 directly or round a longer loop (a .h and its .cc count as one). The fake
 machine of platform/sim includes only files of platform/: it knows neither
-the core nor the pick-sim program built on it.
+the core nor the pick-sim program built on it. The rooms and their order
+are the build's: PICK_ROOMS in the top CMakeLists.txt.
 Usage: check_rooms.py [SOURCE_DIR]; prints every fault and fails on any.
 """
 import os
 import re
 import sys
 
-# Lowest first: each room stands only on the rooms before it.
-ROOMS = ["base", "options", "shell", "menu", "screen", "run"]
 # The seam, and the few spellings that differ between the compilers.
 SEAM = {"platform/platform.h", "platform/compiler.h"}
 PLATFORMS = ["platform/sim"]
 SYSTEM_HEADERS = {"stdint.h", "stddef.h", "stdarg.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+ROOM_LIST = re.compile(r'^\s*set\(\s*PICK_ROOMS\s+([^)]*)\)', re.MULTILINE)
+
+
+def rooms_of(root):
+    """The core's rooms, lowest first, as the build lists them."""
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        m = ROOM_LIST.search(f.read())
+    if not m:
+        sys.exit("CMakeLists.txt: no set(PICK_ROOMS ...) to read the rooms from")
+    return m.group(1).split()
 
 
 def is_test(name):
@@ -28,8 +37,8 @@ def is_test(name):
     return stem.endswith("_test") or stem.startswith("test_")
 
 
-def core_files(root):
-    for room in ROOMS:
+def core_files(root, rooms):
+    for room in rooms:
         folder = os.path.join(root, room)
         for name in sorted(os.listdir(folder)):
             if name.endswith((".h", ".cc")) and not is_test(name):
@@ -39,10 +48,11 @@ def core_files(root):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(
         os.path.dirname(os.path.abspath(__file__)))
-    rank = {room: i for i, room in enumerate(ROOMS)}
+    rooms = rooms_of(root)
+    rank = {room: i for i, room in enumerate(rooms)}
     faults = []
     links = {}  # module -> modules of the same room it includes
-    for room, path in core_files(root):
+    for room, path in core_files(root, rooms):
         module = os.path.splitext(path)[0]
         links.setdefault(module, set())
         with open(os.path.join(root, path), encoding="latin-1") as f:
@@ -102,7 +112,7 @@ def main():
         print(fault)
     if faults:
         print("%d include fault(s); the rooms, lowest first: %s"
-              % (len(faults), " ".join(ROOMS)))
+              % (len(faults), " ".join(rooms)))
         return 1
     return 0
 

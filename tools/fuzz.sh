@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds the libFuzzer targets (build-fuzz, clang++ with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for SECONDS, default 20, starting
-# from its seeds in tests/fuzz/corpus/<target>. The targets run side by side,
-# PICK_FUZZ_JOBS at a time (default: one a core). New inputs the fuzzer keeps
-# go to build-fuzz/corpus/<target>, never into the tree; a finding fails the
-# script with the target's log, its input saved in build-fuzz/findings/.
+# from its seeds, which tests/fuzz/make_corpus.py writes to
+# build-fuzz/seeds/<target> first. The targets (by default all that the build
+# lists in tests/fuzz/CMakeLists.txt) run side by side, PICK_FUZZ_JOBS at a
+# time (default: one a core). New inputs the fuzzer keeps go to
+# build-fuzz/corpus/<target>, never into the tree; a finding fails the script
+# with the target's log, its input saved in build-fuzz/findings/.
 #
 #   tools/fuzz.sh                      # about 20 seconds for every target
 #   tools/fuzz.sh 3600                 # the long run: an hour for each
@@ -16,12 +18,13 @@ set -e
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
-targets=${*:-options letters template cut scanner batch_block selection}
 
 tools/setup.sh build fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_FUZZ=ON > /dev/null
 cmake --build build-fuzz --target fuzz_targets
+targets=${*:-$(cat build-fuzz/tests/fuzz/targets.txt)}
+python3 tests/fuzz/make_corpus.py build-fuzz/seeds $targets
 
 mkdir -p build-fuzz/findings
 summary=build-fuzz/fuzz-summary.txt
@@ -45,7 +48,7 @@ run_one='
   timeout $((seconds + 120)) build-fuzz/tests/fuzz/fuzz_$target \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
-      "$work" "tests/fuzz/corpus/$target" > "$log" 2>&1 || status=$?
+      "$work" "build-fuzz/seeds/$target" > "$log" 2>&1 || status=$?
   echo "$status" > "build-fuzz/fuzz-$target.status"
 '
 for target in $targets; do rm -f "build-fuzz/fuzz-$target.status"; done

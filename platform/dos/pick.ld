@@ -64,5 +64,6 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors) }
 }
 
-ASSERT(_image_end - 0x100 + HEADER_BYTES <= 16384, "PICK386.EXE must stay within 16 KiB")
+/* PICK386_EXE_LIMIT comes from the build (platform/dos/CMakeLists.txt). */
+ASSERT(_image_end - 0x100 + HEADER_BYTES <= PICK386_EXE_LIMIT, "PICK386.EXE weighs more than its limit")
 ASSERT(__bss_end < 0xC000, "BSS leaves no room for heap and stack")

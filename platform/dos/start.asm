@@ -70,5 +70,5 @@ _start:
 
 PROCESSOR_TOO_OLD equ 250
 too_old:
-        db      "pick: PICK386.EXE needs an 80386 or later; PICK.EXE runs on any PC-9800", 13, 10
+        db      "pick: the 386 build needs an 80386 or later; the 8086 PICK.EXE runs on any PC-9800", 13, 10
 too_old_length equ $ - too_old

@@ -32,8 +32,6 @@ endif()
 set(PICK_WATCOM_FLAGS -zq -0 -ms -bt=dos -os -ol -s -zl -zp1 -zastd=c++0x -wx -we
     -fi=${CMAKE_CURRENT_SOURCE_DIR}/watcom_conventions.h -d_NO_EXT_KEYS
     -i=${PICK_WATCOM}/h -i=${CMAKE_SOURCE_DIR})
-# The most PICK.EXE may weigh.
-set(PICK_EXE_LIMIT 12800)
 
 set(PICK_WATCOM_DIR ${CMAKE_CURRENT_BINARY_DIR}/watcom)
 list(TRANSFORM PICK_ROOMS PREPEND "${CMAKE_SOURCE_DIR}/" OUTPUT_VARIABLE PICK_WATCOM_ROOMS)

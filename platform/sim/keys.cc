@@ -41,6 +41,33 @@ int16_t console_poll() {
   return s.machine.keys[s.next_key++];
 }
 
+// Only a byte that came with the one before: a key typed after it is not
+// there yet this soon.
+int16_t console_poll_rest() {
+  sim::detail::State& s = state();
+  if (s.host != nullptr && s.host->live_console()) return s.host->poll();
+  size_t next = s.next_key;
+  const std::vector<bool>& together = s.machine.keys_together;
+  if (next >= s.machine.keys.size() || next >= together.size() || !together[next]) return -1;
+  ++s.next_key;
+  s.used_up_calls = 0;
+  return s.machine.keys[next];
+}
+
+// The ROLL UP and ROLL DOWN entries of NEC's table; other keys read as
+// nothing and keep nothing. A machine without INT DCh only records the call.
+void key_table_entry(uint8_t function, uint8_t key, uint8_t entry[6]) {
+  sim::detail::State& s = state();
+  bool roll = s.machine.pc98 && (key == 0x15 || key == 0x16);
+  uint8_t* kept = roll ? s.roll_keys[key - 0x15] : nullptr;
+  if (s.machine.pc98 && function == 0x0C) {
+    for (int i = 0; i < 6; ++i) entry[i] = kept ? kept[i] : 0;
+  } else if (kept && function == 0x0D) {
+    for (int i = 0; i < 6; ++i) kept[i] = entry[i];
+  }
+  s.key_table_calls.push_back({function, key, std::string((const char*)entry, 6)});
+}
+
 uint8_t read_break_check() { return state().break_state; }
 
 void write_break_check(uint8_t state_now) {

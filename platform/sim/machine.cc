@@ -46,7 +46,11 @@ uint32_t linear(uint16_t segment, uint16_t offset) {
 }
 
 void put_byte(uint16_t segment, uint16_t offset, uint8_t value) {
-  state().memory[linear(segment, offset)] = value;
+  detail::State& s = state();
+  uint32_t address = linear(segment, offset);
+  s.memory[address] = value;
+  if (address < s.touched_from) s.touched_from = address;
+  if (address >= s.touched_to) s.touched_to = address + 1;
 }
 
 void put_word(uint16_t segment, uint16_t offset, uint16_t value) {
@@ -102,6 +106,22 @@ Layout layout_for(int dos_version, bool dos330_block) {
   return {DOS5_CODE, 18, 8, 32};  // 4, 6 and the rest look like DOS 5
 }
 
+// As COMMAND.COM 4.00 keeps them after the name: %0 (the batch file as
+// named) and the arguments, each ended by a carriage return, their offsets
+// in the parameter words. With seven arguments and more the word at 25,
+// where the older block has its name, holds such an offset.
+void lay_out_parameters(const Machine& m, size_t at) {
+  std::vector<std::string> texts(1, m.batch_name);
+  texts.insert(texts.end(), m.batch_arguments.begin(), m.batch_arguments.end());
+  for (size_t i = 0; i < texts.size() && i < DOS330_PARAMETER_COUNT; ++i) {
+    if (at + texts[i].size() + 1 > BATCH_PARAGRAPHS * 16u) break;
+    put_word(BATCH_SEGMENT, (uint16_t)(DOS330_PARAMETERS + 2 * i), (uint16_t)at);
+    put_bytes(BATCH_SEGMENT, (uint16_t)at, texts[i].data(), texts[i].size());
+    at += texts[i].size();
+    put_byte(BATCH_SEGMENT, (uint16_t)at++, '\r');
+  }
+}
+
 void lay_out(const Machine& m) {
   const Layout layout = layout_for(m.dos_version, m.dos330_block);
 
@@ -127,6 +147,7 @@ void lay_out(const Machine& m) {
   size_t n = m.batch_name.size() < room ? m.batch_name.size() : room;
   put_bytes(BATCH_SEGMENT, layout.name_offset, m.batch_name.data(), n);
   put_byte(BATCH_SEGMENT, (uint16_t)(layout.name_offset + n), 0);
+  if (m.dos_version == 3 && m.dos330_block) lay_out_parameters(m, layout.name_offset + n + 1);
 
   // The program that started pick, then pick. Without an interpreter the
   // two name each other, so the chain never ends in a self-parent.
@@ -141,6 +162,13 @@ void lay_out(const Machine& m) {
   put_bytes(PROGRAM_PSP, PSP_TAIL + 1, m.tail.data(), tail);
   put_byte(PROGRAM_PSP, (uint16_t)(PSP_TAIL + 1 + tail), '\r');
 
+  // What tells a PC-9800 from a PC/AT: INT DCh's vector (into NEC's IO.SYS
+  // at segment 60h), or the PC/AT BIOS's date.
+  if (m.pc98)
+    put_dword(0, 0xDC * 4, 0x00600A12);
+  else
+    put_bytes(0xF000, 0xFFF5, "12/25/90", 8);
+
   state().own_psp = PROGRAM_PSP;
   state().batch_segment = BATCH_SEGMENT;
   state().position_offset = layout.position_offset;
@@ -151,13 +179,18 @@ void lay_out(const Machine& m) {
 void boot(const Machine& machine) {
   detail::State& s = state();
   s.machine = machine;
-  s.memory.assign(detail::MEMORY_SIZE, 0);
+  if (s.touched_from < s.touched_to)
+    memset(&s.memory[s.touched_from], 0, s.touched_to - s.touched_from);
+  s.touched_from = detail::MEMORY_SIZE;
+  s.touched_to = 0;
   s.console.clear();
   s.out.clear();
   s.err.clear();
   s.calls.clear();
   s.writes.clear();
   s.break_writes.clear();
+  s.key_table_calls.clear();
+  memcpy(s.roll_keys, machine.roll_keys, sizeof s.roll_keys);
   s.break_state = machine.break_state;
   s.signal_ignored = false;
   s.stdin_reopened = false;
@@ -177,8 +210,21 @@ const std::vector<MemoryWrite>& memory_writes() { return state().writes; }
 const std::vector<BreakWrite>& break_writes() { return state().break_writes; }
 uint8_t break_state() { return state().break_state; }
 bool interrupt_signal_ignored() { return state().signal_ignored; }
+const std::vector<KeyTableCall>& key_table_calls() { return state().key_table_calls; }
+
+std::string roll_key(int which) {
+  const uint8_t* entry = state().roll_keys[which];
+  size_t n = 0;
+  while (n < 6 && entry[n] != 0) ++n;
+  return std::string((const char*)entry, n);
+}
 long file_reads() { return state().file_reads; }
-std::vector<uint8_t>& memory() { return state().memory; }
+std::vector<uint8_t>& memory() {
+  detail::State& s = state();
+  s.touched_from = 0;  // whoever holds the image may write anywhere in it
+  s.touched_to = detail::MEMORY_SIZE;
+  return s.memory;
+}
 
 uint32_t batch_block_address() { return linear(state().batch_segment, 0); }
 

@@ -22,11 +22,16 @@ struct Machine {
   std::string tail;                      // raw command tail; cut to 127 bytes
   int dos_version = 5;                   // major version DOS reports
   bool dos330_block = false;             // DOS 3: the batch block of 3.30 and later
-  std::string batch_name;                // name in the batch block; opened as a host path
+  std::vector<std::string> batch_arguments;  // %1 and on, kept after the 3.30 block's name
+  std::string batch_name;                // name in the batch block; opened as pick opens any file
   uint32_t batch_position = 0;           // value in the batch block before the run
   Fault fault = Fault::none;
   long long heap_limit = -1;             // most bytes platform_alloc hands out; -1 no limit
   uint8_t break_state = 1;               // Ctrl-Break check before the run
+
+  // Files of the machine's own, by the name pick opens them with: looked up
+  // before the host's files, so a test or a fuzz target needs no disk.
+  std::map<std::string, std::string> files;
 
   // Standard input: the process's own fd 0 (pick-sim), or the bytes below.
   bool stdin_from_process = false;
@@ -48,8 +53,20 @@ struct Machine {
   bool environment_from_process = true;
   std::map<std::string, std::string> environment;
 
-  // Console keys in order; each is a byte 0..255.
+  // Console keys in order; each is a byte 0..255. keys_together[i] says
+  // that keys[i] arrives with keys[i - 1], as the bytes of one key do (the
+  // PC-9800's f1 sends ESC and S at once); a byte without it was typed after
+  // the one before (a missing flag is false). Every key of the script is
+  // waiting when pick polls for one; console_poll_rest finds only the rest
+  // of the key just read.
   std::vector<uint8_t> keys;
+  std::vector<bool> keys_together;
+  // The PC-9800 (NEC's MS-DOS): INT DCh's vector is set and the BIOS bears
+  // no PC/AT date; its key table gives ROLL UP and ROLL DOWN these bytes
+  // (NUL-terminated; nothing by default). false: a PC/AT, INT DCh's vector
+  // 0 and the BIOS date at F000:FFF5.
+  bool pc98 = true;
+  uint8_t roll_keys[2][6] = {};
   // Software interrupts that exist, each with its DX answers in turn; once
   // used up an interrupt answers 0xFFFF. Other numbers leave DX unchanged.
   std::map<uint8_t, std::vector<uint16_t>> interrupts;
@@ -64,6 +81,13 @@ struct InterruptCall {
 struct MemoryWrite {
   uint16_t segment, offset;
   uint32_t value;
+};
+
+// One call of the PC-9800's key table (INT DCh): the function (0Ch read,
+// 0Dh write), the key, and the six bytes read or written.
+struct KeyTableCall {
+  uint8_t function, key;
+  std::string entry;
 };
 
 // One write of the Ctrl-Break check state, with how many console bytes had
@@ -83,12 +107,16 @@ const std::string& stderr_bytes();  // when captured
 const std::vector<InterruptCall>& interrupt_calls();
 uint32_t batch_position();          // the four bytes in the batch block now
 uint8_t break_state();              // the Ctrl-Break check state now
-std::vector<uint8_t>& memory();     // the whole 1 MiB image
+std::vector<uint8_t>& memory();     // the whole 1 MiB image, to look at or change
 uint32_t batch_block_address();     // linear address of the batch block
 const std::vector<MemoryWrite>& memory_writes();
 const std::vector<BreakWrite>& break_writes();
 bool interrupt_signal_ignored();    // ignore_interrupt_signal was called
-long file_reads();                  // host read calls made for text streams
+// Every call of the key table, also those on a machine without it (which
+// would crash a real one); the ROLL UP and ROLL DOWN entries now.
+const std::vector<KeyTableCall>& key_table_calls();
+std::string roll_key(int which);    // 0 ROLL UP, 1 ROLL DOWN: up to the NUL
+long file_reads();                  // block reads of the files pick opened
 
 // Called by platform_exit with the exit code before the process ends (or
 // instead of ending it, when the hook does not return: a test may longjmp).

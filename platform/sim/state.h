@@ -19,6 +19,9 @@ enum : uint32_t { MEMORY_SIZE = 0x100000 };  // 1 MiB, addresses wrap inside it
 struct State {
   Machine machine;
   std::vector<uint8_t> memory = std::vector<uint8_t>(MEMORY_SIZE);
+  // The image is zero outside [touched_from, touched_to): a boot clears only
+  // that much, so a run costs what it writes, not 1 MiB.
+  uint32_t touched_from = 0, touched_to = 0;
   uint16_t own_psp = 0;          // the program's PSP segment
   uint16_t batch_segment = 0;    // the batch block, whatever the fault
   uint16_t position_offset = 0;  // of the batch position inside the block
@@ -28,6 +31,8 @@ struct State {
   std::vector<InterruptCall> calls;
   std::vector<MemoryWrite> writes;
   std::vector<BreakWrite> break_writes;
+  std::vector<KeyTableCall> key_table_calls;
+  uint8_t roll_keys[2][6] = {};
   uint8_t break_state = 1;
   bool signal_ignored = false;
   bool stdin_reopened = false;

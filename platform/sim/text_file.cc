@@ -1,12 +1,13 @@
 // Text streams as the DOS C run-time reads them: lines of at most size - 1
 // bytes ending after a line feed, every carriage return dropped, Ctrl-Z the
 // end of the input, and the position told as the offset in the file as
-// stored. Reads go to the host in blocks.
+// stored. Reads go in blocks to the machine's own file or the host's.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "platform/platform.h"
@@ -16,9 +17,10 @@
 using sim::detail::state;
 
 struct TextFile {
-  int fd;                    // -1 for the machine's redirected bytes
+  int fd;                    // -1 for bytes the machine holds
   bool owns_fd;              // false for the process's standard input
-  const std::string* bytes;  // the redirected bytes when fd is -1
+  bool counted;              // a file pick opened: its reads are counted
+  const std::string* bytes;  // when fd is -1: redirected input or a file of the machine's
   char block[4096];
   size_t length = 0;         // bytes in block
   size_t next = 0;           // first byte of block not yet taken
@@ -35,7 +37,16 @@ TextFile* new_text_file(int fd, bool owns_fd, const std::string* bytes) {
   TextFile* file = new TextFile;
   file->fd = fd;
   file->owns_fd = owns_fd;
+  file->counted = false;
   file->bytes = bytes;
+  return file;
+}
+
+// A file pick opened, with the machine's read fault.
+TextFile* opened_file(int fd, const std::string* bytes) {
+  TextFile* file = new_text_file(fd, fd >= 0, bytes);
+  file->counted = true;
+  if (state().machine.file_reads_fail) file->reads_left = state().machine.reads_before_failure;
   return file;
 }
 
@@ -61,9 +72,9 @@ bool fill(TextFile* file) {
     do {
       n = read(file->fd, file->block, sizeof file->block);
     } while (n < 0 && errno == EINTR);
-    ++state().file_reads;
     file->length = n > 0 ? (size_t)n : 0;
   }
+  if (file->counted) ++state().file_reads;
   if (file->length == 0) file->ended = true;
   return file->length > 0;
 }
@@ -71,6 +82,9 @@ bool fill(TextFile* file) {
 }  // namespace
 
 TextFile* open_text_file(const char* name) {
+  const std::map<std::string, std::string>& own = state().machine.files;
+  std::map<std::string, std::string>::const_iterator found = own.find(name);
+  if (found != own.end()) return opened_file(-1, &found->second);
   int fd = open(name, O_RDONLY);
   if (fd < 0) return nullptr;
   struct stat info;
@@ -78,9 +92,7 @@ TextFile* open_text_file(const char* name) {
     close(fd);
     return nullptr;
   }
-  TextFile* file = new_text_file(fd, true, nullptr);
-  if (state().machine.file_reads_fail) file->reads_left = state().machine.reads_before_failure;
-  return file;
+  return opened_file(fd, nullptr);
 }
 
 TextFile* open_stdin_text() {

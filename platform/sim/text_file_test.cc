@@ -1,6 +1,7 @@
 // The simulated text streams against the DOS run-time's text mode: line
 // pieces, dropped carriage returns, Ctrl-Z, and the told positions, from a
-// host file and from redirected standard input alike.
+// host file, a file of the machine's own and redirected standard input
+// alike.
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -65,11 +66,34 @@ TEST(TextFile, ReadsFilesLikeTheDosRunTime) {
   std::string path = temp_path("cases");
   for (const Case& c : CASES) {
     write_file(path, c.bytes);
+    sim::boot(sim::Machine());
     TextFile* file = open_text_file(path.c_str());
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(trace(file), c.expected) << "file of " << c.bytes.size() << " bytes";
+    EXPECT_EQ(trace(file), c.expected) << "host file of " << c.bytes.size() << " bytes";
+    close_text_file(file);
+
+    sim::Machine m;
+    m.files["C:\\MENU.BAT"] = c.bytes;
+    sim::boot(m);
+    file = open_text_file("C:\\MENU.BAT");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(trace(file), c.expected) << "machine's file of " << c.bytes.size() << " bytes";
     close_text_file(file);
   }
+  unlink(path.c_str());
+}
+
+TEST(TextFile, TheMachinesFilesComeBeforeTheHosts) {
+  std::string path = temp_path("shadowed");
+  write_file(path, "host\n");
+  sim::Machine m;
+  m.files[path] = "own\n";
+  sim::boot(m);
+  TextFile* file = open_text_file(path.c_str());
+  EXPECT_EQ(trace(file), "own\\n@4 END@4");
+  close_text_file(file);
+  file = open_text_file(temp_path("SHADOWED").c_str());  // names are not folded
+  EXPECT_EQ(file, nullptr);
   unlink(path.c_str());
 }
 
@@ -100,24 +124,28 @@ TEST(TextFile, ReadsInBlocksAcrossTheirBorders) {
   // and between a CR and its LF.
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += "12345678\r\n";
-  std::string path = temp_path("blocks");
-  write_file(path, bytes);
-  sim::boot(sim::Machine());
-  TextFile* file = open_text_file(path.c_str());
-  ASSERT_NE(file, nullptr);
-  char line[256];
-  int32_t expected = 0;
-  int lines = 0;
-  while (read_text_line(file, line, sizeof line)) {
-    expected += 10;
-    ASSERT_STREQ(line, "12345678\n");
-    ASSERT_EQ(tell_text_file(file), expected);
-    ++lines;
+  std::string host = temp_path("blocks");
+  write_file(host, bytes);
+  for (bool own : {false, true}) {
+    sim::Machine m;
+    if (own) m.files["C:\\MENU.BAT"] = bytes;
+    sim::boot(m);
+    TextFile* file = open_text_file(own ? "C:\\MENU.BAT" : host.c_str());
+    ASSERT_NE(file, nullptr);
+    char line[256];
+    int32_t expected = 0;
+    int lines = 0;
+    while (read_text_line(file, line, sizeof line)) {
+      expected += 10;
+      ASSERT_STREQ(line, "12345678\n");
+      ASSERT_EQ(tell_text_file(file), expected);
+      ++lines;
+    }
+    EXPECT_EQ(lines, 2000);
+    EXPECT_LE(sim::file_reads(), 6);  // 20000 bytes in 4 KiB blocks, and the end
+    close_text_file(file);
   }
-  EXPECT_EQ(lines, 2000);
-  EXPECT_LE(sim::file_reads(), 6);  // 20000 bytes in 4 KiB blocks, and the end
-  close_text_file(file);
-  unlink(path.c_str());
+  unlink(host.c_str());
 }
 
 TEST(TextFile, MissingFilesAndDirectoriesDoNotOpen) {

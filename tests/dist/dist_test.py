@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Checks what tools/dist/make_dist.py made: the two manuals as DOS text
-files (valid Shift-JIS of the PC-9800's character set, CR LF and nothing
-but CR LF, no line over 78 columns), the LZH, the ZIP and the floppy image
-holding the same files, byte for byte, under 8.3 names, and the image's
+"""Checks what tools/dist/make_dist.py made: the start files and the two
+manuals as DOS text files (valid Shift-JIS of the PC-9800's character set,
+CR LF and nothing but CR LF, no line over 78 columns) written for the disk
+(no file that is not on it, the pictures as screens, code and warnings
+marked, Japanese line breaks, true column notes), one version everywhere,
+the LZH, the ZIP and the floppy image holding the same files, byte for
+byte, under 8.3 names, the 386 build as 386\PICK.EXE, and the image's
 PC-9800 2HD format (its size, boot sector and parameter block, and FAT12
 read here without mtools).
 
-    dist_test.py --out DIR --dos DIR --source DIR --version V
+    dist_test.py --out DIR --dos DIR --source DIR --version V [--only-386]
 
 Exit status 0 when everything holds, 1 with the problems listed, 77 when
 the archives are not there because make_dist.py was skipped.
@@ -21,6 +24,14 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "dist"))
+import mdtext  # noqa: E402
+import make_dist  # noqa: E402
+
+
+def EXAMPLE_NAMES():
+    return make_dist.EXAMPLES
 
 SKIP = 77
 WIDTH = 78
@@ -70,17 +81,169 @@ def sjis_problems(name, data):
     return problems
 
 
-def built_programs(dos):
-    """DOS name -> the built file it must be: the 8086 PICK.EXE with
-    PICK386.EXE beside it, or the 386 build as PICK.EXE when it is alone."""
+def built_programs(dos, only_386):
+    """Disk path -> the built file it must be: the 8086 PICK.EXE and the 386
+    build as 386/PICK.EXE, or the 386 build as PICK.EXE on a disk for the
+    386 and later."""
     pick, pick386 = os.path.join(dos, "PICK.EXE"), os.path.join(dos, "PICK386.EXE")
-    if not os.path.exists(pick):
+    if only_386:
         return {"PICK.EXE": pick386}
-    return {"PICK.EXE": pick, **({"PICK386.EXE": pick386} if os.path.exists(pick386) else {})}
+    return {"PICK.EXE": pick, "386/PICK.EXE": pick386}
 
 
-def expected_names(source, dos):
-    return list(built_programs(dos)) + ["PICK.DOC", "PICK.TXT", "LICENSE.TXT"]
+def expected_names(dos, only_386):
+    return ["README.DOC", "README.TXT"] + list(built_programs(dos, only_386)) + \
+        ["PICK.DOC", "PICK.TXT", "LICENSE.TXT"]
+
+
+# Names that only the repository has: a disk text that mentions one sends
+# its reader to something that is not on the disk.
+REPOSITORY_NAMES = re.compile(r"examples/|docs/|tools/|tests/|img/|[a-z.]\.md\b|\.png\b|\.js\b|"
+                              r"pick-sim|--interrupt|\bnode ")
+# Words that count: a number before one of them at a line's end is split
+# from its counter.
+COUNTERS = ("行", "桁", "バイト", "文字", "つ", "個", "項目", "ページ", "列", "語", "回", "番",
+            "か所", "目", "秒", "ビット", "進", "種類", "倍")
+OPENING = {"（": "）", "「": "」", "『": "』", "【": "】", "(": ")", "[": "]"}
+MARKS = ("> ", "● ", "◆ ")
+
+
+def width(text):
+    return len(text.encode("cp932", "replace"))
+
+
+def figures(lines):
+    """(index of the opening rule, index of the closing rule) of each screen."""
+    rule = "-" * 78
+    at = [k for k, l in enumerate(lines) if l == rule]
+    return list(zip(at[0::2], at[1::2]))
+
+
+def layout_problems(name, text, japanese):
+    """The faults of line breaking and of screen columns in a disk text."""
+    problems = []
+    lines = text.split("\r\n")
+    inside = set()
+    for a, b in figures(lines):
+        inside.update(range(a, b + 1))
+    for k in range(len(lines) - 1):
+        this, nxt = lines[k], lines[k + 1]
+        if k in inside or k + 1 in inside or not this.strip() or not nxt.strip():
+            continue
+        where = f"{name} line {k + 1}"
+        head = nxt.lstrip()
+        if re.search(r"[0-9]$", this) and head.startswith(COUNTERS):
+            problems.append(f"{where}: a number and its counter split: {this[-12:]!r} / {head[:6]!r}")
+        if this.endswith("%"):
+            problems.append(f"{where}: a % form split at the line end: {this[-12:]!r}")
+        if japanese:
+            for opening, closing in OPENING.items():
+                at = this.rfind(opening)
+                if at >= 0 and closing not in this[at:]:
+                    end = head.find(closing)
+                    if end >= 0 and opening not in this[at + 1:] + head[:end] and \
+                            width(this[at + 1:] + head[:end]) <= mdtext.SHORT_BRACKETS:
+                        problems.append(f"{where}: the short pair {opening}{closing} broken: "
+                                        f"{this[at:]!r} / {head[:end + 1]!r}")
+    # The columns of the screens: a cursor or entry mark stands in the
+    # column of -L (20 in the figures), counting the columns that the
+    # figure's caption, or else the note before it, says are left out.
+    captioned = {}
+    for a, b in figures(lines):
+        caption = lines[a - 1] if a else ""
+        if caption.startswith(("【画面】", "Screen:")):
+            m = re.search(r"左端 (\d+) 桁を省略|the left (\d+) columns left out", caption)
+            captioned.update({k: int(m.group(1) or m.group(2)) if m else 0 for k in range(a, b)})
+    note = 0
+    for k, row in enumerate(lines):
+        if k not in inside and (set(row) == {"="} or set(row) == {"-"} and len(row) < 78):
+            note = 0      # a heading ends what a note said
+        m = re.search(r"左端 ?(\d+) ?桁を省いて|the left (\d+) columns are left out", row)
+        if m and k not in inside:
+            note = int(m.group(1) or m.group(2))
+        body = row.lstrip(" ")
+        if body.startswith(MARKS) and len(row) - len(body) >= 4:
+            cut = captioned.get(k, note)
+            column = len(row) - len(body) + 1 + cut
+            if column != 20:
+                problems.append(f"{name} line {k + 1}: a screen's mark stands in column {column} of the "
+                                f"screen, not 20 ({cut} columns left out): {row.strip()!r}")
+    return problems
+
+
+def source_blocks(source, tags):
+    """The paragraphs and list items of a manual's disk part, each as one
+    line, and its pictures; code blocks, tables and headings left out."""
+    lines = mdtext.select_parts(source.split("\n"), tags)
+    blocks, cur, fence = [], [], False
+    for line in lines + [""]:
+        s = line.strip()
+        if s.startswith("```"):
+            fence = not fence
+            continue
+        if fence or (line.startswith("    ") and not cur and not s.startswith(("-", "!"))):
+            continue
+        if not s or s.startswith(("|", "#")) or mdtext.LIST_ITEM.match(line) or mdtext.IMAGE.match(s):
+            if cur:
+                blocks.append(" ".join(cur))
+            cur = []
+            if mdtext.LIST_ITEM.match(line) or mdtext.IMAGE.match(s):
+                cur = [s]
+            continue
+        cur.append(s)
+    return blocks
+
+
+def text_blocks(text, japanese):
+    """The blocks of a disk text (between blank lines), each as one line."""
+    out = []
+    for block in text.split("\r\n\r\n"):
+        joined = ""
+        for raw in block.split("\r\n"):
+            line = raw.strip()
+            if re.match(r" {0,4}(- |※|[0-9]+\. )", raw) and joined:
+                out.append(joined)      # a list item begins
+                joined = ""
+            ascii_pair = joined and joined[-1].isascii() and line[:1].isascii()
+            joined += (" " if ascii_pair or not japanese else "") + line if joined else line
+        out.append(joined)
+    return out
+
+
+def marking_problems(name, text, source, japanese, names, tags):
+    """The manual's code spans, bold text and pictures, each as the disk
+    text must show it."""
+    problems = []
+    blocks = text_blocks(text, japanese)
+    flat = "\n".join(blocks)
+    punct = (lambda t: t) if japanese else (
+        lambda t: "".join(mdtext.ASCII_PUNCTUATION.get(c, c) for c in t))
+    for block in source_blocks(source, tags):
+        m = mdtext.IMAGE.match(block)
+        if m:
+            caption = ("【画面】" if japanese else "Screen: ") + m.group(1)
+            if caption not in flat:
+                problems.append(f"{name}: the picture {m.group(2)} has no screen captioned {caption!r}")
+            continue
+        for run, code in re.findall(r"(`+)(.+?)\1", block):
+            code = names.get(code.strip(), code) if len(run) == 1 else code.strip()
+            shown = punct(mdtext.code_mark(code, japanese).replace(mdtext.GLUE, "").replace(mdtext.NBSP, " "))
+            if shown not in text:
+                problems.append(f"{name}: the code {code!r} is not shown as {shown!r}")
+        for bold in re.finditer(r"\*\*(.+?)\*\*", block):
+            body = mdtext.LIST_ITEM.match(block)
+            first = (body.start(3) if body else 0) == bold.start()
+            if first and block[bold.end():bold.end() + 1] in (":", "："):
+                continue      # a label
+            plain = mdtext.render_inline(bold.group(1), not japanese, names)
+            plain = re.sub("[" + mdtext.GLUE + mdtext.EMPHASIS + "]", "", plain).replace(mdtext.NBSP, " ")
+            if japanese:
+                # The block that holds the bold text must begin with ※.
+                if not any(plain in b and re.match(r"(?:[0-9]+\. )?※", b) for b in blocks):
+                    problems.append(f"{name}: the warning {plain[:20]!r}... is not marked with ※")
+            elif not any("*" + plain + "*" in b for b in blocks):
+                problems.append(f"{name}: the bold text {plain[:20]!r}... is not marked *so*")
+    return problems
 
 
 def lzh_entries(data):
@@ -95,7 +258,7 @@ def lzh_entries(data):
         if level != 0:
             return out + [("?", method, level)]
         name_length = data[i + 21]
-        name = data[i + 22:i + 22 + name_length].decode("latin1")
+        name = data[i + 22:i + 22 + name_length].decode("latin1").replace("\\", "/")
         out.append((name, method, level))
         i += size + 2 + packed
     return out
@@ -128,27 +291,48 @@ def fat12_files(image):
         v = struct.unpack_from("<H", fat, c * 3 // 2)[0]
         return v >> 4 if c & 1 else v & 0xFFF
 
-    files = {}
-    for k in range(bpb["root"]):
-        entry = image[root_at + 32 * k:root_at + 32 * (k + 1)]
-        if entry[0] == 0:
-            break
-        if entry[0] == 0xE5 or entry[11] & 0x18:   # deleted, label, folder
-            continue
-        stem = entry[0:8].decode("latin1").rstrip()
-        ext = entry[8:11].decode("latin1").rstrip()
-        name = stem + ("." + ext if ext else "")
-        size = struct.unpack_from("<I", entry, 28)[0]
-        cluster = struct.unpack_from("<H", entry, 26)[0]
+    def chain(cluster, size=None):
         body = bytearray()
         seen = 0
-        while len(body) < size and 2 <= cluster < 0xFF0 and seen < 4096:
+        while (size is None or len(body) < size) and 2 <= cluster < 0xFF0 and seen < 4096:
             at = data_at + (cluster - 2) * cluster_bytes
             body += image[at:at + cluster_bytes]
             cluster = next_cluster(cluster)
             seen += 1
-        files[name] = bytes(body[:size])
+        return bytes(body if size is None else body[:size])
+
+    files = {}
+
+    def folder(entries, count, prefix):
+        for k in range(count):
+            entry = entries[32 * k:32 * (k + 1)]
+            if len(entry) < 32 or entry[0] == 0:
+                break
+            if entry[0] == 0xE5 or entry[11] & 0x08 or entry[0:1] == b".":   # deleted, label, . and ..
+                continue
+            stem = entry[0:8].decode("latin1").rstrip()
+            ext = entry[8:11].decode("latin1").rstrip()
+            name = prefix + stem + ("." + ext if ext else "")
+            cluster = struct.unpack_from("<H", entry, 26)[0]
+            if entry[11] & 0x10:
+                inner = chain(cluster)
+                folder(inner, len(inner) // 32, name + "/")
+            else:
+                files[name] = chain(cluster, struct.unpack_from("<I", entry, 28)[0])
+
+    folder(image[root_at:root_at + root_bytes], bpb["root"], "")
     return bpb, files
+
+
+def tree(top):
+    """{path with / between folders: bytes} of the files under top."""
+    out = {}
+    for folder, _, names in os.walk(top):
+        for n in names:
+            path = os.path.join(folder, n)
+            with open(path, "rb") as f:
+                out[os.path.relpath(path, top).replace(os.sep, "/")] = f.read()
+    return out
 
 
 def main(argv):
@@ -157,6 +341,7 @@ def main(argv):
     p.add_argument("--dos", required=True)
     p.add_argument("--source", required=True)
     p.add_argument("--version", required=True)
+    p.add_argument("--only-386", action="store_true")
     a = p.parse_args(argv[1:])
     base = "PICK" + a.version.replace(".", "")
     stage = os.path.join(a.out, base)
@@ -165,11 +350,11 @@ def main(argv):
         print(f"SKIPPED: no {base}.LZH, .ZIP and .HDM in {a.out} (the distribution was not made)")
         return SKIP
     problems = []
-    staged = {n: open(os.path.join(stage, n), "rb").read() for n in sorted(os.listdir(stage))}
+    staged = tree(stage)
 
-    # The files: PICK.EXE is the build's, PICK386.EXE beside it where the
-    # build has both, the manuals, the licence and every example.
-    want = expected_names(a.source, a.dos)
+    # The files: the start files, the programs, the manuals, the licence
+    # and every example.
+    want = expected_names(a.dos, a.only_386)
     examples = sorted(f for f in os.listdir(os.path.join(a.source, "examples")) if f.lower().endswith(".bat"))
     for name in want:
         if name not in staged:
@@ -183,30 +368,64 @@ def main(argv):
     extra = set(staged) - set(want) - set(bats)
     if extra:
         problems.append(f"files nobody asked for: {sorted(extra)}")
-    for name, built in built_programs(a.dos).items():
+    for name, built in built_programs(a.dos, a.only_386).items():
         if staged.get(name) != open(built, "rb").read():
             problems.append(f"{name} is not the build's ({os.path.basename(built)})")
     for name in staged:
-        if not DOS_NAME.match(name):
+        if not all(DOS_NAME.match(part) for part in name.split("/")):
             problems.append(f"{name}: not an 8.3 name")
 
-    # The manuals as DOS text.
-    for name in ("PICK.DOC", "PICK.TXT", "LICENSE.TXT"):
+    # One version: the program's own, the archive's name, the texts'.
+    for name in built_programs(a.dos, a.only_386):
+        if f".exe Version {a.version}\n".encode() not in staged.get(name, b""):
+            problems.append(f"{name} does not say Version {a.version} (-V): the project's version "
+                            "and the program's differ")
+
+    # The texts as DOS text, written for the disk.
+    for name in ("README.DOC", "README.TXT", "PICK.DOC", "PICK.TXT", "LICENSE.TXT"):
         if name in staged:
             problems += sjis_problems(name, staged[name])
-    doc = staged.get("PICK.DOC", b"").decode("cp932", "replace")
-    txt = staged.get("PICK.TXT", b"").decode("cp932", "replace")
-    if not re.search(r"[\u3040-\u30ff]", doc):
-        problems.append("PICK.DOC holds no Japanese text")
+    text = {n: staged.get(n, b"").decode("cp932", "replace")
+            for n in ("README.DOC", "README.TXT", "PICK.DOC", "PICK.TXT")}
+    doc, txt = text["PICK.DOC"], text["PICK.TXT"]
+    if not re.search(r"[\u3040-\u30ff]", doc) or not re.search(r"[\u3040-\u30ff]", text["README.DOC"]):
+        problems.append("PICK.DOC or README.DOC holds no Japanese text")
     if not txt.startswith("pick"):
         problems.append("PICK.TXT does not begin with the English manual's title")
+    for name, t in text.items():
+        if f"pick {a.version}" not in t:
+            problems.append(f"{name} does not name pick {a.version}")
+        for m in REPOSITORY_NAMES.finditer(t):
+            line = t[:m.start()].count("\r\n") + 1
+            problems.append(f"{name} line {line}: {m.group(0)!r} is not on the disk")
+        problems += layout_problems(name, t, name.endswith(".DOC"))
+    # The start files list every file of the disk, by its DOS name, and say
+    # which PICK.EXE is which.
+    for name in ("README.DOC", "README.TXT"):
+        for f in staged:
+            if f.replace("/", "\\") not in text[name]:
+                problems.append(f"{name} does not list {f}")
+    says_386_only = ("386 版です" in text["README.DOC"], "is the 386 build" in text["README.TXT"])
+    if says_386_only != (a.only_386, a.only_386):
+        problems.append(f"the start files {'do not say' if a.only_386 else 'say'} that PICK.EXE is the 386 build")
+    manuals = {n: open(os.path.join(a.source, "docs", n), encoding="utf-8").read()
+               for n in ("manual.ja.md", "manual.md")}
+    names = {f"examples/{src}": dos for src, (dos, _, _) in EXAMPLE_NAMES().items()}
+    tags = {"disk", "only386" if a.only_386 else "both"}
+    problems += marking_problems("PICK.DOC", doc, manuals["manual.ja.md"], True, names, tags)
+    problems += marking_problems("PICK.TXT", txt, manuals["manual.md"], False, names, tags)
+    # Both manuals say which PICK.EXE to copy.
+    for name, t, said in (("PICK.DOC", doc, "PICK.EXE」は 386 版"), ("PICK.TXT", txt, "is the 386 build")):
+        if a.only_386 and said not in t:
+            problems.append(f"{name} does not say that this disk's PICK.EXE is the 386 build")
+        if not a.only_386 and "386\\PICK.EXE" not in t:
+            problems.append(f"{name} does not say where the 386 build is (386\\PICK.EXE)")
     # Every option letter of the English manual's tables is in both.
-    manual = open(os.path.join(a.source, "docs", "manual.md"), encoding="utf-8").read()
-    letters = sorted(set(re.findall(r"^\| `(-[A-Za-z])` \|", manual, re.M)))
+    letters = sorted(set(re.findall(r"^\| `(-[A-Za-z])` \|", manuals["manual.md"], re.M)))
     if len(letters) < 30:
         problems.append(f"only {len(letters)} option letters found in docs/manual.md")
-    for text, name in ((doc, "PICK.DOC"), (txt, "PICK.TXT")):
-        lost = [l for l in letters if not re.search(re.escape(l) + r"(?![A-Za-z])", text)]
+    for t, name in ((doc, "PICK.DOC"), (txt, "PICK.TXT")):
+        lost = [l for l in letters if not re.search(re.escape(l) + r"(?![A-Za-z])", t)]
         if lost:
             problems.append(f"{name} does not mention {' '.join(lost)}")
 
@@ -222,7 +441,8 @@ def main(argv):
         with tempfile.TemporaryDirectory() as tmp:
             r = subprocess.run(["lha", "xq", os.path.abspath(lzh)], cwd=tmp,
                                capture_output=True, text=True)
-            got = {n: open(os.path.join(tmp, n), "rb").read() for n in os.listdir(tmp)}
+            # lhasa gives the names of a DOS archive in lower case.
+            got = {name.upper(): data for name, data in tree(tmp).items()}
             if r.returncode != 0 or got != staged:
                 problems.append(f"{base}.LZH does not extract to the files ({r.stderr.strip()})")
     else:

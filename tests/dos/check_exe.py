@@ -1,26 +1,29 @@
 #!/usr/bin/env python3
 """Checks the MZ header of a DOS build of pick.
 
-  check_exe.py --kind 386 PICK386.EXE
-      at most 16 KiB, no relocations, CS and SS at the PSP's segment (0xFFF0
+  check_exe.py --kind 386 --limit BYTES PICK386.EXE
+      at most BYTES, no relocations, CS and SS at the PSP's segment (0xFFF0
       relative to the load segment), entry at 0100h, and a memory request
       that gives exactly one 64 KiB segment
-  check_exe.py --kind 8086 PICK.EXE
-      at most 12,800 bytes, a stack segment in the image's memory, and a
-      memory request that DOS can meet with the image, its BSS and stack
+  check_exe.py --kind 8086 --limit BYTES PICK.EXE
+      at most BYTES, a stack segment in the image's memory, and a memory
+      request that DOS can meet with the image, its BSS and stack
+
+The build sets each program's limit (platform/dos/CMakeLists.txt) and
+passes it here.
 """
 
 import argparse
 import struct
 import sys
 
-LIMITS = {"386": 16384, "8086": 12800}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--kind", choices=sorted(LIMITS), default="386")
+    parser.add_argument("--kind", choices=["386", "8086"], default="386")
+    parser.add_argument("--limit", type=int, required=True, help="the most bytes the file may hold")
     parser.add_argument("exe")
     args = parser.parse_args()
     path = args.exe
@@ -30,7 +33,7 @@ def main():
     size = (pages - 1) * 512 + (last_page or 512)
     load_bytes = size - header_paras * 16
     load_paras = (load_bytes + 15) // 16
-    limit = LIMITS[args.kind]
+    limit = args.limit
     checks = [
         (magic == b"MZ", "no MZ signature"),
         (len(data) <= limit, "%d bytes, more than %d" % (len(data), limit)),

@@ -38,8 +38,9 @@ import scenario as sc  # noqa: E402
 try:
     import unicorn
     from unicorn import x86_const as X
-except ImportError:  # reported by main()
+except ImportError as e:  # reported by main(), as it is: the package may be there
     unicorn = None
+    UNICORN_ERROR = f"{sys.executable} cannot import unicorn: {e}"
 
 SKIP = 77
 KEYS_RAN_OUT = sc.KEYS_RAN_OUT
@@ -107,11 +108,15 @@ class Dos:
         self.s = s
         self.uc = unicorn.Uc(unicorn.UC_ARCH_X86, unicorn.UC_MODE_16)
         self.uc.mem_map(0, 0x110000)
+        # A PC/AT (its BIOS date at F000:FFF5) on which something holds INT
+        # DCh: pick must take it for no PC-9800 and never call it.
+        self.uc.mem_write(0xDC * 4, b"\x12\x0a\x60\x00")
+        self.uc.mem_write(0xFFFF5, b"12/25/90")
         self.console = bytearray()
         self.stdout = bytearray()
         self.stderr = bytearray()
         self.exit_code = None
-        self.keys = list(s.keys)
+        self.keys = s.polls()  # None: a poll that finds nothing
         self.idle = 0
         self.answers = list(s.interrupt[1]) if s.interrupt else []
         self.key_interrupt = s.interrupt[0] if s.interrupt else None
@@ -277,7 +282,11 @@ class Dos:
         ah, al = ax >> 8, ax & 0xFF
         if ah == 0x06:
             self.poll_marks.append(self.count)
-            if self.keys:
+            if self.keys and self.keys[0] is None:
+                self.keys.pop(0)
+                self.set("AX", ax & 0xFF00)
+                self.flags(zero=True)
+            elif self.keys:
                 self.phases.append(self.count)
                 self.idle = 0
                 self.set("AX", (ax & 0xFF00) | self.keys.pop(0))
@@ -438,7 +447,7 @@ def count(args):
     s = sc.Scenario.__new__(sc.Scenario)
     with open(args.batch, "rb") as f:
         batch = f.read()
-    s.path, s.name, s.data = path, "count", d
+    s.path, s.name, s.data, s.key_script = path, "count", d, d["keys"]
     s.batch, s.batch_absent, s.batch_name = batch, False, os.path.basename(args.batch).upper()
     s.tail, s.dos, s.major, s.minor = d["tail"], "5.00", 5, 0
     s.keys, s.interrupt, s.stdin, s.env, s.bare_env = sc.key_bytes(d["keys"]), None, None, {}, False
@@ -476,7 +485,7 @@ def main():
     args = p.parse_args()
     sc.use_pick_sim(args.sim)
     if unicorn is None:
-        print("SKIPPED: python3-unicorn is missing (apt-get install python3-unicorn)")
+        print(f"SKIPPED: {UNICORN_ERROR} (tools/setup.sh dos installs it)")
         return SKIP
     return {"check": check, "count": count, "stack": stack}[args.mode](args)
 

@@ -19,8 +19,9 @@ pick-sim.
       dos, expect and diff in one go
 
 --modes plain,spoil,dos330 (the default: all) chooses the modes every
-scenario runs in (see scenario.py); --only NAME (repeatable) limits the run
-to some scenarios; --keep DIR keeps DOSBox's drive for a look afterwards.
+scenario runs in (see tests/scenarios/README.md); --only NAME (repeatable)
+limits the run to some scenarios; --keep DIR keeps DOSBox's drive for a look
+afterwards.
 """
 
 import argparse

@@ -1,63 +1,14 @@
 """Scenarios of whole pick runs, and the two machines that run them.
 
-A scenario is a JSON file in tests/scenarios/. The same file drives PICK.EXE
-in DOSBox (through the test host HOST.COM) and pick-sim, so that both can be
-checked against its expectations and against each other. The unit tests
-read the same files (tests/scenario_table.h) and check every scenario's
-expect on the simulated machine in-process and through pick-sim, given the
-options run_sim gives pick-sim; the PC-9800 harness (tests/pc98/pc98_test.js)
-runs those with a pc98 part. Fields:
+A scenario is a JSON file in tests/scenarios/; tests/scenarios/README.md
+describes its fields and the modes every scenario runs in. The same file
+drives PICK.EXE in DOSBox (through the test host HOST.COM) and pick-sim, so
+that both can be checked against its expectations and against each other.
 
-  description   what the scenario shows (text)
-  batch         the batch file, a path relative to the scenario file; or
-  batch_text    the batch file's bytes as text (Latin-1; use \\r\\n)
-  batch_repeat  {"line": "REM Entry %d\\r\\n", "count": N, "after": text}:
-                N numbered lines (and a last text) after batch_text
-  batch_absent  true: no batch file is laid out (pick cannot open it)
-  batch_name    the name in the batch block (default: the file's base name
-                in upper case); pick opens it from the scenario's directory
-  at            line number (from 1) of the line that ran pick: the batch
-                position before the run is the offset of the line after it
-                (default: the first line whose first word is PICK); 0 gives 0
-  tail          pick's raw command tail (default "")
-  dos           "5.00" (default), "3.30", "6.22", ... as DOSBox's "ver set"
-  keys          key script in pick-sim's language (Up Down Enter Esc Space a ^J
-                0xNN; pick-sim --help); pick-sim --key-codes gives its codes
-  interrupt     "N=DX,DX,...": software interrupt N answers these in turn
-  stdin         redirected standard input (Latin-1 text); absent: the console
-  env           environment variables for pick, {"PICK": "-O"}
-  bare_env      true: pick's environment holds only the variables of env
-                (by default COMSPEC is there too)
-  fault         no-interpreter, no-signature, no-batch, foreign-owner, z-block
-  read_fault    read-error (reads of the files pick opens fail), stdin-read-error
-                (reads of redirected standard input fail), critical-error (such
-                a read raises INT 24h on DOS; pick-sim fails the read as a
-                Fail answer makes DOS do)
-  reads_before_fault  reads that succeed before the read fault (default 0)
-  batch_layout  "3.30": with a DOS 3 version, the batch block of DOS 3.30
-  sim_heap      pick-sim's --heap (DOS has the memory it has)
-  dos_break_before  the Ctrl-Break check state DOSBox starts the run with
-                (default 1, as pick-sim's)
-  expect        checks on both machines: exit_code, batch_position, stdout,
-                stderr (Latin-1 text), console_has (list of texts),
-                continues_with (the line at the batch position after the run,
-                without its line end, Latin-1 text; null: the file ends there)
-  expect_dos    checks on DOSBox only: max_reads (INT 21h AH=3Fh calls),
-                max_int21 (all INT 21h calls), break_after, interrupt_calls
-                (list of [AX, BX, CX, DX] of the first calls), ctrl_c_handler
-                (1: pick set its INT 23h handler), keys_left_ok
-  pc98          the PC-9800 harness runs the scenario (the batch file and the
-                keys, which must be codes the PC-98's own keys deliver):
-                {"cursor_title": the entry under the cursor at the end, as the
-                screen shows it (UTF-8)}; expect must give exit_code and
-                batch_position
-
-Every scenario also runs in these modes (run names NAME@MODE), each applied
-to every binary that runs the scenarios: spoil (the host's INT 21h, INT 29h
-and key interrupt return with the upper halves of EAX to EBP changed) and
-dos330 (a DOS 3 scenario on the batch block of DOS 3.30). On DOSBox every run must leave the
-memory that pick has no business writing unchanged, have its read fault
-happen when it asks for one, and have INT 24h answered with Fail.
+  python3 scenario.py check-pick-sim-options FILE
+      FILE, JSON {name: [argument, ...]} of another runner, against the
+      pick-sim options made here for every scenario (plain mode): each
+      difference printed, exit code 1 when there is one
 """
 
 import functools
@@ -104,10 +55,11 @@ def use_pick_sim(path):
 
 
 @functools.lru_cache(maxsize=None)
-def key_bytes(script):
-    """The key codes of a script. pick-sim defines the key-script language
-    (--keys); --key-codes prints a script's codes, so no runner reads the
-    language itself."""
+def key_groups(script):
+    """The keys of a script, each the tuple of its codes (the bytes that
+    arrive together). pick-sim defines the key-script language (--keys);
+    --key-codes prints a script's codes, '+' within a key, so no runner reads
+    the language itself."""
     if not script.replace(",", " ").split():
         return ()
     if not _pick_sim:
@@ -116,7 +68,19 @@ def key_bytes(script):
                           stderr=subprocess.PIPE, timeout=30)
     if done.returncode != 0:
         raise ValueError(done.stderr.decode("latin-1").strip())
-    return tuple(int(code, 16) for code in done.stdout.split())
+    return tuple(tuple(int(code, 16) for code in key.split(b"+"))
+                 for key in done.stdout.split())
+
+
+def key_bytes(script):
+    """The key codes of a script, in order."""
+    return tuple(code for key in key_groups(script) for code in key)
+
+
+# In the test host's key list: the first poll that finds the BIOS buffer
+# empty passes without a key being fed (no BIOS word is FFFFh).
+PAUSE = 0xFFFF
+ESCAPE = 0x1B
 
 
 def bios_words(codes):
@@ -131,6 +95,33 @@ def bios_words(codes):
             words.append(codes[i])
             i += 1
     return words
+
+
+def host_keys(groups):
+    """The test host's key list: each key's BIOS words, fed together. After a
+    key that ends with ESC, when another key follows, pick looks at once for
+    the rest of that key; a key typed later is not there yet, so the poll
+    after the ESC finds nothing (two polls when the ESC is an extended key's
+    scan code, which DOS hands out from its own store)."""
+    words = []
+    for i, key in enumerate(groups):
+        own = bios_words(key)
+        words += own
+        if key and key[-1] == ESCAPE and i + 1 < len(groups):
+            words += [PAUSE] * (2 if own[-1] == ESCAPE << 8 else 1)
+    return words
+
+
+def key_polls(groups):
+    """The codes that pick's polls of the console get, in order, None for a
+    poll that finds nothing: the poll right after a key that ends with ESC
+    when another key follows (see host_keys)."""
+    polls = []
+    for i, key in enumerate(groups):
+        polls += key
+        if key and key[-1] == ESCAPE and i + 1 < len(groups):
+            polls.append(None)
+    return polls
 
 
 def parse_interrupt(text):
@@ -191,6 +182,10 @@ class Scenario:
     def keys(self, codes):
         self._keys = list(codes)
 
+    def polls(self):
+        """What pick's console polls get (key_polls): None for nothing."""
+        return key_polls(key_groups(self.key_script))
+
     def lines(self):
         return self.batch.split(b"\n")
 
@@ -231,7 +226,7 @@ class Scenario:
 
     def control_file(self, mode="plain"):
         """PICK.CTL for the test host (tools/dostest/host.asm)."""
-        words = bios_words(self.keys)
+        words = host_keys(key_groups(self.key_script))
         number, answers = self.interrupt if self.interrupt else (0, [])
         env = b"" if self.bare_env else COMSPEC + b"\0"
         for key, value in self.env.items():
@@ -345,8 +340,8 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
             continue
         (code, kind, break_after, exec_failed, position, int21, reads, console_length,
          changed, keys_left, exec_error, logged, lowest_sp, ctrl_c, reads_failed, keyint_calls,
-         int24_raised, int24_answer, changes_logged, ticks) = struct.unpack(
-             "<BBBBIIIIHHHHHBBIBBHH", raw[4:46])
+         int24_raised, int24_answer, changes_logged, ticks, key_table_calls) = struct.unpack(
+             "<BBBBIIIIHHHHHBBIBBHHH", raw[4:48])
         calls = [list(struct.unpack_from("<HHHH", raw, RESULT_HEADER + 8 * i))
                  for i in range(logged)]
         at = RESULT_HEADER + 8 * logged
@@ -367,10 +362,33 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
              "keys_left": keys_left, "interrupt_calls": calls, "lowest_sp": lowest_sp,
              "ctrl_c_handler": ctrl_c, "changed": changed, "changes": changes,
              "reads_failed": reads_failed, "int24_raised": int24_raised,
-             "int24_answer": int24_answer, "ticks": ticks, "folder": folder})
+             "int24_answer": int24_answer, "ticks": ticks, "key_table_calls": key_table_calls,
+             "folder": folder})
     if not keep:
         shutil.rmtree(root, ignore_errors=True)
     return results
+
+
+def pick_sim_args(scenario, mode="plain"):
+    """pick-sim's options for the scenario in mode, then "--" and the batch
+    file's name (bytes, as the DOS host gets them: Latin-1); pick-sim runs
+    where the scenario was laid out."""
+    args = ["--tail", scenario.tail, "--dos", str(scenario.major), "--at", str(scenario.at)]
+    if scenario.key_script:
+        args += ["--keys", scenario.key_script]
+    if scenario.interrupt:
+        args += ["--interrupt", scenario.data["interrupt"]]  # as written: pick-sim reads it
+    if scenario.fault:
+        args += ["--fault", scenario.fault]
+    if scenario.read_fault:
+        args += ["--fault", scenario.read_fault,
+                 "--reads-before-fault", str(scenario.reads_before_fault)]
+    if scenario.dos330_block(mode):
+        args.append("--dos330-block")
+    if "sim_heap" in scenario.data:
+        args += ["--heap", str(scenario.data["sim_heap"])]
+    args += ["--", scenario.batch_name]
+    return [latin1(a) for a in args]
 
 
 def run_sim(scenario, pick_sim, mode="plain"):
@@ -380,24 +398,9 @@ def run_sim(scenario, pick_sim, mode="plain"):
         scenario.lay_out(folder)
         report = os.path.join(folder, "report.json")
         console = os.path.join(folder, "console.bin")
-        args = [os.path.abspath(pick_sim), "--tail", scenario.tail, "--dos", str(scenario.major),
-                "--at", str(scenario.at), "--report", report, "--console", console]
-        if scenario.key_script:
-            args += ["--keys", scenario.key_script]
-        if scenario.interrupt:
-            number, answers = scenario.interrupt
-            args += ["--interrupt", "%d=%s" % (number, ",".join(str(a) for a in answers))]
-        if scenario.fault:
-            args += ["--fault", scenario.fault]
-        if scenario.read_fault:
-            args += ["--fault", scenario.read_fault,
-                     "--reads-before-fault", str(scenario.reads_before_fault)]
-        if scenario.dos330_block(mode):
-            args.append("--dos330-block")
-        if "sim_heap" in scenario.data:
-            args += ["--heap", str(scenario.data["sim_heap"])]
-        args += ["--", scenario.batch_name]
-        env = {k: v for k, v in scenario.env.items()}
+        args = [os.fsencode(os.path.abspath(pick_sim)), b"--report", os.fsencode(report),
+                b"--console", os.fsencode(console)] + pick_sim_args(scenario, mode)
+        env = {latin1(k): latin1(v) for k, v in scenario.env.items()}
         stdin_path = os.path.join(folder, "STDIN.TXT") if scenario.stdin is not None else os.devnull
         with open(stdin_path, "rb") as stdin:
             done = subprocess.run(args, cwd=folder, env=env, stdin=stdin,
@@ -450,6 +453,9 @@ def check_expectations(scenario, result, dos):
         if result.exit_code == HUNG:
             failures.append("pick hung: the host's watchdog ended it after %d timer ticks"
                             % x["ticks"])
+        if x["key_table_calls"]:
+            failures.append("pick called INT DCh %d times on a PC/AT, where only the host's "
+                            "stand-in held it" % x["key_table_calls"])
         if "max_reads" in d and x["reads"] > d["max_reads"]:
             failures.append("%d read calls, at most %d expected" % (x["reads"], d["max_reads"]))
         if "max_int21" in d and x["int21"] > d["max_int21"]:
@@ -491,3 +497,29 @@ def describe_change(change):
     else:
         where = "%s+%04X" % (REGIONS[region], offset - 16)
     return "%s %02X->%02X" % (where, before, after)
+
+
+def check_pick_sim_options(path, folder):
+    """Differences between the pick-sim options in path (JSON, name ->
+    arguments as Latin-1 text) and those made here, as lines of text."""
+    with open(path, encoding="utf-8") as f:
+        theirs = {name: [latin1(a) for a in args] for name, args in json.load(f).items()}
+    ours = {s.name: pick_sim_args(s) for s in load_all(folder)}
+    failures = []
+    for name in sorted(set(ours) | set(theirs)):
+        if name not in theirs or name not in ours:
+            failures.append("%s: only %s has it" % (name, "scenario.py" if name in ours else path))
+        elif ours[name] != theirs[name]:
+            failures.append("%s: %r here, %r there" % (name, ours[name], theirs[name]))
+    return failures
+
+
+if __name__ == "__main__":
+    import sys
+    if len(sys.argv) != 3 or sys.argv[1] != "check-pick-sim-options":
+        sys.exit(__doc__)
+    lines = check_pick_sim_options(
+        sys.argv[2], os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenarios"))
+    for line in lines:
+        print(line)
+    sys.exit(1 if lines else 0)

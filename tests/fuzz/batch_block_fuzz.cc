@@ -61,11 +61,28 @@ uint16_t word_at(uint16_t segment, uint16_t offset) {
   return (uint16_t)(byte_at(segment, offset) | byte_at(segment, (uint16_t)(offset + 1)) << 8);
 }
 
+// A small batch file that exists, of the machine's own: line ends at 10, 16
+// and 23.
+const char EXISTING_NAME[] = "C:\\BATCH\\MENU.BAT";
+const char EXISTING_TEXT[] = "ECHO OFF\r\nPICK\r\nREM A\r\n";
+
+// A machine that holds the existing batch file.
+sim::Machine machine_with_file() {
+  sim::Machine machine;
+  machine.files[EXISTING_NAME] = EXISTING_TEXT;
+  return machine;
+}
+
 // The file's bytes when name is a usable path of a file that opens (as the
-// simulated platform opens it: no directory), or false.
+// simulated platform opens it: the machine's own file, or a host file that
+// is no directory), or false.
 bool read_named(const std::string& name, std::string* bytes) {
   for (char c : name)
     if ((uint8_t)c < 0x20 || (uint8_t)c == 0xFF) return false;
+  if (name == EXISTING_NAME) {
+    *bytes = EXISTING_TEXT;
+    return true;
+  }
   int fd = open(name.c_str(), O_RDONLY);
   if (fd < 0) return false;
   struct stat info;
@@ -75,22 +92,6 @@ bool read_named(const std::string& name, std::string* bytes) {
   while (ok && (n = read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, (size_t)n);
   close(fd);
   return ok;
-}
-
-// A small batch file that exists, for the names that open: line ends at 10,
-// 16 and 23.
-const char* existing_batch_file() {
-  static std::string path;
-  if (path.empty()) {
-    char name[] = "/tmp/pick-fuzz-XXXXXX";
-    int fd = mkstemp(name);
-    const char text[] = "ECHO OFF\r\nPICK\r\nREM A\r\n";
-    if (fd < 0 || write(fd, text, sizeof text - 1) != (ssize_t)(sizeof text - 1)) abort();
-    close(fd);
-    path = name;
-    atexit([] { unlink(path.c_str()); });
-  }
-  return path.c_str();
 }
 
 // An outcome: the exit code (-1: found), or the block, its position
@@ -307,7 +308,7 @@ Expected write_image(fuzz::Input& in, int version, std::vector<uint8_t>* memory)
   // Names and positions.
   static const char* const names[] = {"", "C:\\MENU.BAT", "/tmp", "A\x01\x42", "M.BAT", ""};
   uint8_t k = in.byte();
-  std::string existing = existing_batch_file();
+  std::string existing = EXISTING_NAME;
   auto name_of = [&](uint8_t choice, bool short_only) {
     if (choice % 4 == 0) return existing;
     return std::string(names[short_only ? 2 + choice % 3 : choice % 6]);
@@ -397,11 +398,11 @@ void check_examples() {
       {5, sim::Fault::no_batch, false, 12, 0},      {3, sim::Fault::foreign_owner, false, 11, 0},
   };
   for (const Example& e : examples) {
-    sim::Machine machine;
+    sim::Machine machine = machine_with_file();
     machine.dos_version = e.version;
     machine.fault = e.fault;
     machine.dos330_block = e.dos330;
-    machine.batch_name = existing_batch_file();
+    machine.batch_name = EXISTING_NAME;
     sim::boot(machine);
     init_settings();
     derive_program_names(program_path());
@@ -412,7 +413,7 @@ void check_examples() {
     });
     FUZZ_CHECK(code == e.code);
     if (code == -1) {
-      FUZZ_CHECK(name != nullptr && std::string(name) == existing_batch_file());
+      FUZZ_CHECK(name != nullptr && std::string(name) == EXISTING_NAME);
       uint32_t at = sim::batch_block_address() + e.offset;
       const std::vector<uint8_t>& memory = sim::memory();
       FUZZ_CHECK(memory[at] == 0x23 && memory[at + 1] == 0x01 && memory[at + 2] == 0 &&
@@ -437,12 +438,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       sim::Fault::no_signature,  sim::Fault::no_batch,
                                       sim::Fault::foreign_owner, sim::Fault::z_block};
   fuzz::Input in(data, size);
-  sim::Machine machine;
+  sim::Machine machine = machine_with_file();
   machine.dos_version = versions[in.byte() % 8];
   uint8_t fault = in.byte();
   machine.fault = faults[(fault & 7) % 6];
   machine.dos330_block = (fault & 8) != 0;
-  machine.batch_name = (fault & 16) != 0 ? existing_batch_file() : "C:\\MENU.BAT";
+  machine.batch_name = (fault & 16) != 0 ? EXISTING_NAME : "C:\\MENU.BAT";
   uint32_t position = in.dword();
   if ((fault & 32) != 0) machine.batch_position = position & 31;
   sim::boot(machine);

@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of every fuzz target into tests/fuzz/corpus/.
+"""Writes the seed corpus of fuzz targets: make_corpus.py FOLDER TARGET...
 
 The seeds are the documented examples of each input: option texts, decoder
 arguments, templates, cut texts, batch files, memory images and key
 sequences, each laid out in its target's input format (see the top of each
-*_fuzz.cc). Run it again after changing a format; the files are committed.
+*_fuzz.cc). TARGET's seeds come from TARGET_seeds() below and go to
+FOLDER/TARGET/seed-NNN, the same bytes on every run; tools/fuzz.sh writes
+them before each run, so they follow the formats as they are.
 """
 import os
 import random
 import shutil
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-CORPUS = os.path.join(HERE, "corpus")
 
 
 def b(text):
@@ -24,8 +26,8 @@ def word(v):
     return struct.pack("<H", v & 0xFFFF)
 
 
-def write(target, seeds):
-    folder = os.path.join(CORPUS, target)
+def write(corpus, target, seeds):
+    folder = os.path.join(corpus, target)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for i, data in enumerate(seeds):
@@ -234,13 +236,14 @@ def selection_seeds():
 
 
 def main():
-    write("options", options_seeds())
-    write("letters", letters_seeds())
-    write("template", template_seeds())
-    write("cut", cut_seeds())
-    write("scanner", scanner_seeds())
-    write("batch_block", batch_block_seeds())
-    write("selection", selection_seeds())
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    corpus, targets = sys.argv[1], sys.argv[2:]
+    for target in targets:
+        make = globals().get(target + "_seeds")
+        if make is None:
+            sys.exit("make_corpus.py: no seeds for the target %s (%s_seeds)" % (target, target))
+        write(corpus, target, make())
 
 
 if __name__ == "__main__":

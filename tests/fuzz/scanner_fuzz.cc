@@ -1,6 +1,6 @@
-// Fuzz target: the batch title scanner. The bytes are written to a file
-// that a simulated machine names as its running batch file; the batch
-// context is opened and the file scanned as a run does it.
+// Fuzz target: the batch title scanner. The bytes are a file of a
+// simulated machine's own that it names as its running batch file; the
+// batch context is opened and the file scanned as a run does it.
 //
 // Written files: the file is made line by line, each line for its kind
 // (entry lines with titles of chosen bytes, pairs, tabs, carriage returns
@@ -28,7 +28,6 @@
 // a written file), a byte for the memory limit, then the file or the lines.
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -63,25 +62,8 @@ const char* const PROGRAMS[] = {
     "C:\\DOS\\\x83\x81\x83\x6a\x83\x85\x81\x5b.EXE",  // a Shift-JIS name
 };
 
-std::string& batch_path() {
-  static std::string path;
-  if (path.empty()) {
-    char name[] = "/tmp/pick-fuzz-scan-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) abort();
-    close(fd);
-    path = name;
-    atexit([] { unlink(batch_path().c_str()); });
-  }
-  return path;
-}
-
-void write_file(const std::string& bytes) {
-  FILE* f = fopen(batch_path().c_str(), "wb");
-  if (f == nullptr) abort();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+// The name the machine's batch block holds: a file of the machine's own.
+const char BATCH_NAME[] = "C:\\MENU.BAT";
 
 // One read of the text stream: its bytes (carriage returns dropped) and the
 // offset after it.
@@ -516,10 +498,10 @@ struct Scan {
 // batch context, the scan.
 Scan run_scan(const std::string& file, const char* program, const char* command_line,
               bool tell_fails, bool heap_limited, uint8_t heap) {
-  write_file(file);
   sim::Machine machine;
   machine.program = program;
-  machine.batch_name = batch_path();
+  machine.batch_name = BATCH_NAME;
+  machine.files[BATCH_NAME] = file;
   machine.environment_from_process = false;
   machine.tell_fails = tell_fails;
   if (heap_limited) machine.heap_limit = (long long)heap * 32;
@@ -541,7 +523,7 @@ Scan run_scan(const std::string& file, const char* program, const char* command_
     scan.scanning = true;
     scan.found = scan_batch_file(name);
   });
-  if (scan.code == -1) FUZZ_CHECK(name != nullptr && batch_path() == name);
+  if (scan.code == -1) FUZZ_CHECK(name != nullptr && strcmp(name, BATCH_NAME) == 0);
   return scan;
 }
 

@@ -1,6 +1,6 @@
 // End-to-end tests of PICK.EXE on the emulated PC-9800, with the PC-98's
 // own cursor keys. The scenarios are those of tests/scenarios/*.json with a
-// "pc98" part (tests/dos/scenario.py describes the fields); NAME is the
+// "pc98" part (tests/scenarios/README.md describes the fields); NAME is the
 // file's name. Each runs on the PC-98 (DOSBox-X, through the DOS test host),
 // pressing the PC-98 keys that deliver the codes of its key script, and in
 // pick-sim with that script. It passes when the exit code and the batch
@@ -20,6 +20,9 @@
 // refuse-on-8086 and refuse-on-286 run the 386 build (--pick-exe
 // PICK386.EXE) on such a machine: it must end at once with exit code 250
 // and its one line on standard error, writing nothing else anywhere.
+// roll-keys-given-back runs a scenario that turns pages with ROLL UP and
+// ROLL DOWN on a PC-98 whose user gave them codes of their own, which must
+// be back after the run.
 //
 //   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--cpu C] [--out DIR] NAME...
 //   node tests/pc98/pc98_test.js --list
@@ -102,8 +105,38 @@ const REFUSALS = {
   "refuse-on-8086": { cpu: "8086", about: "PICK386.EXE on an 8086 PC-98: exit 250, its one line on standard error, nothing else" },
   "refuse-on-286": { cpu: "286", about: "PICK386.EXE on an 80286 PC-98: exit 250, its one line on standard error, nothing else" },
 };
-const REFUSAL_LINE = "pick: PICK386.EXE needs an 80386 or later; PICK.EXE runs on any PC-9800\r\n";
+const REFUSAL_LINE = "pick: the 386 build needs an 80386 or later; the 8086 PICK.EXE runs on any PC-9800\r\n";
 const REFUSAL_CODE = 250;
+
+// pick's ROLL keys on a PC-98 whose user has assigned them: the menu's page
+// codes while it runs (the scenario turns pages with them), the user's own
+// assignments afterwards.
+const GIVEN_BACK = {
+  "roll-keys-given-back": {
+    scenario: "pc98_roll_keys",
+    about: "ROLL UP and ROLL DOWN turn pages in the menu; the user's assignments are back after it",
+  },
+};
+const USERS_ROLL_KEYS = Buffer.from("U\0\0\0\0\0D\0\0\0\0\0", "latin1");
+
+async function checkGivenBack(pc98, name, args) {
+  const { runOnPc98, assemble: build } = require(path.join(TOOLS, "scenario"));
+  const s = SCENARIOS[GIVEN_BACK[name].scenario];
+  const real = await runOnPc98(pc98, s, {
+    pickExe: args["pick-exe"], host: args.host, pickSim: args["pick-sim"], cpu: args.cpu,
+    around: { files: { "ROLLKEYS.COM": build("rollkeys.asm") }, before: ["ROLLKEYS S"],
+              after: ["ROLLKEYS"], collect: ["ROLLKEYS.BIN"] },
+  });
+  const problems = [];
+  if (real.exitCode !== s.exitCode) problems.push(`exit code ${real.exitCode}, expected ${s.exitCode}`);
+  if (real.batchPosition !== s.position)
+    problems.push(`batch position ${real.batchPosition}, expected ${s.position}`);
+  const after = real.files["ROLLKEYS.BIN"];
+  if (!after || !after.equals(USERS_ROLL_KEYS))
+    problems.push(`ROLL UP and ROLL DOWN after the run: ${after ? JSON.stringify(after.toString("latin1")) : "no ROLLKEYS.BIN"}, ` +
+                  `expected ${JSON.stringify(USERS_ROLL_KEYS.toString("latin1"))}`);
+  return problems;
+}
 
 async function checkRefusal(pc98, name, args) {
   const { runOnPc98 } = require(path.join(TOOLS, "scenario"));
@@ -127,11 +160,12 @@ async function checkRefusal(pc98, name, args) {
 // Checks of the machine, without pick: each returns a list of problems.
 const MACHINE_CHECKS = {
   "machine-keys": {
-    about: "the PC-98 delivers Up, Down, Left, Right, Enter, Space, Escape as 0B 0A 08 0C 0D 20 1B",
+    about: "the PC-98 delivers Up, Down, Left, Right, Enter, Space as 0B 0A 08 0C 0D 20, " +
+           "f1-f10, INS, DEL as ESC and a letter, ROLL UP and DOWN nothing, Escape 1B",
     async run(pc98) {
       // The keys that the scenarios press, and the codes they are taken for.
       const { KEYS } = require(path.join(TOOLS, "scenario"));
-      const pressed = ["up", "down", "left", "right", "enter", "space", "escape"];
+      const pressed = [...Object.keys(KEYS).filter((k) => k !== "escape"), "escape"];
       const r = await pc98.run({
         files: { "KEYECHO.COM": assemble("keyecho.asm"), "VRAMDUMP.COM": assemble("vramdump.asm") },
         autoexec: ["VRAMDUMP READY.VRM", "KEYECHO"], ready: "READY.VRM",
@@ -139,7 +173,8 @@ const MACHINE_CHECKS = {
         done: "KEYS.BIN", timeoutMs: 40000,
       });
       const got = r.files["KEYS.BIN"].toString("hex");
-      const want = Buffer.from(pressed.map((k) => KEYS[k].code)).toString("hex");
+      const want = Buffer.from(pressed.flatMap((k) => KEYS[k].silentByDefault ? [] : KEYS[k].codes))
+          .toString("hex");
       return got === want ? [] : [`key codes ${got}, expected ${want}`];
     },
   },
@@ -233,6 +268,7 @@ function commandExists(name) {
 function kindOf(name) {
   if (MACHINE_CHECKS[name]) return "machine";
   if (REFUSALS[name]) return "refusal";
+  if (GIVEN_BACK[name]) return "given-back";
   if (name.startsWith("replay-") && SCENARIOS[name.slice(7)]) return "replay";
   if (SCENARIOS[name]) return "run";
   return null;
@@ -241,7 +277,7 @@ function kindOf(name) {
 function allNames() {
   const scenarios = Object.keys(SCENARIOS);
   return [...Object.keys(MACHINE_CHECKS), ...scenarios.map((n) => `replay-${n}`), ...scenarios,
-          ...Object.keys(REFUSALS)];
+          ...Object.keys(REFUSALS), ...Object.keys(GIVEN_BACK)];
 }
 
 // What the named checks need that is not there.
@@ -251,8 +287,8 @@ function missingFor(names, args) {
   if (!commandExists("nasm")) missing.push("nasm (apt-get install -y nasm)");
   const need = new Set();
   for (const n of names) {
-    if (kindOf(n) === "replay" || kindOf(n) === "run") need.add("pick-sim");
-    if (kindOf(n) === "run" || kindOf(n) === "refusal") ["pick-exe", "host"].forEach((k) => need.add(k));
+    if (["replay", "run", "given-back"].includes(kindOf(n))) need.add("pick-sim");
+    if (["run", "refusal", "given-back"].includes(kindOf(n))) ["pick-exe", "host"].forEach((k) => need.add(k));
   }
   for (const key of need)
     if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
@@ -304,7 +340,8 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   if (args.list) {
     for (const name of allNames()) {
-      const s = MACHINE_CHECKS[name] || REFUSALS[name] || SCENARIOS[name.replace(/^replay-/, "")];
+      const s = MACHINE_CHECKS[name] || REFUSALS[name] || GIVEN_BACK[name] ||
+          SCENARIOS[name.replace(/^replay-/, "")];
       console.log(`${name}\t${s.about}`);
     }
     return 0;
@@ -324,11 +361,13 @@ async function main() {
       const started = Date.now();
       const kind = kindOf(name);
       const about = kind === "machine" ? MACHINE_CHECKS[name].about
-          : kind === "refusal" ? REFUSALS[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
+          : kind === "refusal" ? REFUSALS[name].about
+          : kind === "given-back" ? GIVEN_BACK[name].about : SCENARIOS[name.replace(/^replay-/, "")].about;
       let problems;
       try {
         problems = kind === "machine" ? await MACHINE_CHECKS[name].run(pc98)
             : kind === "refusal" ? await checkRefusal(pc98, name, args)
+            : kind === "given-back" ? await checkGivenBack(pc98, name, args)
             : await checkScenario(pc98, name.replace(/^replay-/, ""), kind, args);
       } catch (e) {
         problems = [e.message];

@@ -3,14 +3,20 @@
 the same files, and a 1.25 MB 2HD floppy image in the PC-9800's format
 (77 cylinders, 2 heads, 8 sectors of 1024 bytes, FAT12) that holds them.
 
-    make_dist.py --version 1.0.0 --source DIR --dos DIR --out DIR [--nasm PATH]
+    make_dist.py --version 1.3 --source DIR --dos DIR --pick-sim FILE --out DIR
+                 [--nasm PATH] [--only-386] [--skip-missing]
 
---source is the repository, --dos the build's dos folder (PICK.EXE, and
-PICK386.EXE where the 8086 build stands beside the 386 one). In --out it
-writes PICKnnn.LZH, PICKnnn.ZIP and PICKnnn.HDM (nnn: the version's digits)
-and the files themselves in PICKnnn/. Every file gets one time stamp,
+--source is the repository, --dos the build's dos folder (PICK.EXE, the 8086
+build, and PICK386.EXE, the 386 build). The 8086 build goes on the disk as
+PICK.EXE, the 386 build as 386\PICK.EXE: under the name PICK, so that it
+reads :PICK = lines as the user expects. Without the 8086 build there is no
+release, unless --only-386 asks for a disk whose PICK.EXE is the 386 build
+(its start file says so). pick-sim draws the screens that stand for the
+manuals' pictures. In --out it writes PICKnnn.LZH, PICKnnn.ZIP and
+PICKnnn.HDM (nnn: the version's digits) and the files themselves in
+PICKnnn/. Every file, folder and the volume label get one time stamp,
 SOURCE_DATE_EPOCH or else the last commit's time, so that the same sources
-give the same archives.
+give the same archives and image.
 """
 
 import argparse
@@ -19,19 +25,41 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mdtext  # noqa: E402
+from lzh import write_archive as write_lzh  # noqa: E402
 
-# DOS names of the examples whose own names are longer than 8.3. An example
-# not named here must have a name that fits.
-EXAMPLE_NAMES = {
-    "pc98-basic.bat": "BASIC.BAT",
-    "pc98-columns.bat": "COLUMNS.BAT",
-    "pc98-horizontal.bat": "HORIZ.BAT",
-    "pc98-nihongo.bat": "JMENU.BAT",
+# The examples: DOS name, and what the start files say of each.
+EXAMPLES = {
+    "menu.bat": ("MENU.BAT", "3 ページ、2 列、ページタイトル付きのメニュー",
+                 "three pages in two columns, with page titles"),
+    "nihongo.bat": ("NIHONGO.BAT", "-D の日本語のメニュー、2 ページ",
+                    "a Japanese menu of two pages, -D"),
+    "pc98-basic.bat": ("BASIC.BAT", "オプションなしの 1 列のメニュー",
+                       "one column, no options"),
+    "pc98-columns.bat": ("COLUMNS.BAT", "2 列、ページタイトルとページ番号付き",
+                         "two columns, page titles and page numbers"),
+    "pc98-horizontal.bat": ("HORIZ.BAT", "行に沿って並べ、数字キーでも選べるメニュー",
+                            "filled along the rows, numbered, chosen by digit keys too"),
+    "pc98-nihongo.bat": ("JMENU.BAT", "-D の日本語のメニュー、1 ページ",
+                         "a Japanese menu of one page, -D"),
 }
+
+# What the start files say of the other files.
+FILE_NOTES = {
+    "README.DOC": ("このファイル", "this file, in Japanese"),
+    "README.TXT": ("このファイルの英語版", "this file"),
+    "PICK.EXE": ("pick（8086 版、すべての PC-9800 用）", "pick (the 8086 build, for every PC-9800)"),
+    "386/PICK.EXE": ("pick（386 版、80386 以降の機種用）", "pick (the 386 build, for an 80386 or later)"),
+    "PICK.DOC": ("マニュアル", "the manual, in Japanese"),
+    "PICK.TXT": ("マニュアルの英語版", "the manual"),
+    "LICENSE.TXT": ("使用条件（MIT ライセンス）", "the licence (MIT)"),
+}
+NOTES_386_ONLY = {"PICK.EXE": ("pick（386 版、80386 以降の機種用）",
+                               "pick (the 386 build, for an 80386 or later only)")}
 
 DOS_NAME = re.compile(r"^[A-Z0-9_\-]{1,8}(\.[A-Z0-9_\-]{1,3})?$")
 
@@ -40,13 +68,16 @@ CYLINDERS, HEADS, SECTORS, SECTOR_BYTES = 77, 2, 8, 1024
 IMAGE_BYTES = CYLINDERS * HEADS * SECTORS * SECTOR_BYTES   # 1,261,568
 BOOT_CODE_AT = 0x3E                                         # after the BPB
 
+OPEN_WATCOM = ("Open Watcom V2 builds it (https://github.com/open-watcom/open-watcom-v2/releases): "
+               "set WATCOM to its folder and build again")
+
 
 class DistError(Exception):
     pass
 
 
 class Missing(DistError):
-    """A program or PICK.EXE is not there: a test run reports SKIPPED."""
+    """A program or a build is not there: a test run reports SKIPPED."""
 
 
 def archive_base(version):
@@ -63,45 +94,105 @@ def dos_text(text):
     return mdtext.encode(lines)
 
 
-def dos_programs(dos):
-    """(DOS name, built file) of the programs: PICK.EXE is the 8086 build,
-    with PICK386.EXE beside it; where only the 386 build was made (no Open
-    Watcom), it goes on the disk as PICK.EXE."""
+def dos_programs(dos, only_386):
+    """(disk path, built file) of the programs."""
     pick = os.path.join(dos, "PICK.EXE")
     pick386 = os.path.join(dos, "PICK386.EXE")
-    if os.path.exists(pick):
-        return [("PICK.EXE", pick)] + ([("PICK386.EXE", pick386)] if os.path.exists(pick386) else [])
-    if os.path.exists(pick386):
+    if not os.path.exists(pick386):
+        raise Missing(f"{pick386} is not there: build it first (cmake --build)")
+    if only_386:
         return [("PICK.EXE", pick386)]
-    raise Missing(f"neither {pick} nor {pick386} is there: build them first (cmake --build)")
+    if not os.path.exists(pick):
+        raise DistError(f"{pick}, the 8086 build, is not there, and without it the disk would not run "
+                      f"on a V30 or 80286 PC-9800. {OPEN_WATCOM}; or ask for a disk for the 386 "
+                      "and later only (tools/dist.sh --386-only)")
+    return [("PICK.EXE", pick), ("386/PICK.EXE", pick386)]
 
 
-def package_files(source, dos):
-    """The files of the package in order: (DOS name, bytes)."""
-    files = []
-    for name, built in dos_programs(dos):
-        files.append((name, read(built)))
-    docs = os.path.join(source, "docs")
-    try:
-        files.append(("PICK.DOC", mdtext.encode(mdtext.convert(
-            read_text(os.path.join(docs, "manual.ja.md"))))))
-        files.append(("PICK.TXT", mdtext.encode(mdtext.convert(
-            read_text(os.path.join(docs, "manual.md")), ascii_punct=True))))
-    except mdtext.ConversionError as e:
-        raise DistError(f"the manual: {e}")
-    # The licence asks that its notice go with every copy.
-    files.append(("LICENSE.TXT", dos_text(read_text(os.path.join(source, "LICENSE")))))
+def screen_drawer(source, pick_sim):
+    """screens(target) for mdtext: the menu of examples/pc98-NAME.bat, as
+    pick-sim draws it, for the picture img/pc98-NAME.png."""
+    def screens(target):
+        m = re.fullmatch(r"img/(pc98-[a-z]+)\.png", target)
+        if not m or m.group(1) + ".bat" not in EXAMPLES:
+            return None
+        batch = os.path.join(source, "examples", m.group(1) + ".bat")
+        with tempfile.TemporaryDirectory() as tmp:
+            screen = os.path.join(tmp, "screen.txt")
+            r = subprocess.run([pick_sim, "--keys", "Esc", "--screen", screen, batch],
+                               capture_output=True, text=True)
+            if r.returncode != 0:
+                raise DistError(f"pick-sim on {batch}: exit status {r.returncode}\n{r.stderr}")
+            with open(screen, encoding="utf-8") as f:
+                rows = f.read().split("\n")
+        return rows, EXAMPLES[m.group(1) + ".bat"][0]
+    return screens
+
+
+def start_file(template, version, base, date, files, japanese, only_386):
+    """README.DOC or README.TXT: the template with the version, the date
+    and the list of the disk's files filled in."""
+    notes = dict(FILE_NOTES, **(NOTES_386_ONLY if only_386 else {}))
+    notes.update({dos: (ja, en) for dos, ja, en in EXAMPLES.values()})
+    head = "| ファイル | 内容 |" if japanese else "| File | What it is |"
+    rows = [head, "|---|---|"]
+    for name in files:
+        ja, en = notes[name]
+        rows.append(f"| `{name.replace('/', chr(92))}` | {ja if japanese else en} |")
+    text = (template.replace("@FILES@", "\n".join(rows)).replace("@VERSION@", version)
+            .replace("@BASE@", base).replace("@DATE@", date))
+    return mdtext.encode(mdtext.convert(text, ascii_punct=not japanese,
+                                        tags={"disk", "only386" if only_386 else "both"}))
+
+
+def package_files(source, dos, pick_sim, version, when, only_386):
+    """The files of the package in order: (disk path, bytes); a path's
+    folders are separated by /."""
+    programs = dos_programs(dos, only_386)
     examples = os.path.join(source, "examples")
+    bats = []
     for name in sorted(os.listdir(examples)):
         if not name.lower().endswith(".bat"):
             continue
-        dos_name = EXAMPLE_NAMES.get(name, name.upper())
-        if not DOS_NAME.match(dos_name):
-            raise DistError(f"examples/{name}: give it an 8.3 name in EXAMPLE_NAMES")
-        files.append((dos_name, read(os.path.join(examples, name))))
-    names = [n for n, _ in files]
-    if len(set(names)) != len(names):
-        raise DistError(f"two files share a DOS name: {names}")
+        if name not in EXAMPLES or not DOS_NAME.match(EXAMPLES[name][0]):
+            raise DistError(f"examples/{name}: give it an 8.3 name and a note in EXAMPLES")
+        bats.append((EXAMPLES[name][0], read(os.path.join(examples, name))))
+    docs = os.path.join(source, "docs")
+    # The manuals name the examples by their names on the disk.
+    names = {f"examples/{src}": dos for src, (dos, _, _) in EXAMPLES.items()}
+    screens = screen_drawer(source, pick_sim)
+    tags = {"disk", "only386" if only_386 else "both"}
+    try:
+        manuals = [
+            ("PICK.DOC", mdtext.encode(mdtext.convert(
+                read_text(os.path.join(docs, "manual.ja.md")), tags=tags, names=names,
+                screens=screens))),
+            ("PICK.TXT", mdtext.encode(mdtext.convert(
+                read_text(os.path.join(docs, "manual.md")), ascii_punct=True, tags=tags,
+                names=names, screens=screens))),
+        ]
+    except mdtext.ConversionError as e:
+        raise DistError(f"the manual: {e}")
+    # The licence asks that its notice go with every copy.
+    licence = [("LICENSE.TXT", dos_text(read_text(os.path.join(source, "LICENSE"))))]
+    listed = ["README.DOC", "README.TXT"] + [n for n, _ in programs] + \
+        [n for n, _ in manuals + licence + bats]
+    base = archive_base(version)
+    date = time.strftime("%Y-%m-%d", time.gmtime(when))
+    y, m, d = time.gmtime(when)[:3]
+    try:
+        starts = [
+            ("README.DOC", start_file(read_text(os.path.join(source, "tools", "dist", "readme.ja.md")),
+                                      version, base, f"{y}年{m}月{d}日", listed, True, only_386)),
+            ("README.TXT", start_file(read_text(os.path.join(source, "tools", "dist", "readme.md")),
+                                      version, base, date, listed, False, only_386)),
+        ]
+    except mdtext.ConversionError as e:
+        raise DistError(f"the start file: {e}")
+    files = starts + [(n, read(built)) for n, built in programs] + manuals + licence + bats
+    names_seen = [n for n, _ in files]
+    if len(set(names_seen)) != len(names_seen):
+        raise DistError(f"two files share a DOS name: {names_seen}")
     return files
 
 
@@ -131,10 +222,13 @@ def stamp(source):
     return t - t % 2
 
 
-def run(cmd, cwd=None):
+def run(cmd, cwd=None, when=None):
     # UTC: DOS time stamps have no time zone, and the archives should not
-    # depend on the machine's.
+    # depend on the machine's. mtools stamps the volume label and the
+    # folders it makes with SOURCE_DATE_EPOCH.
     env = dict(os.environ, TZ="UTC")
+    if when is not None:
+        env["SOURCE_DATE_EPOCH"] = str(when)
     r = subprocess.run(cmd, cwd=cwd, env=env, capture_output=True, text=True)
     if r.returncode != 0:
         raise DistError(f"{' '.join(cmd)}: exit status {r.returncode}\n{r.stdout}{r.stderr}")
@@ -148,13 +242,25 @@ def need(program, package):
     return path
 
 
-def make_image(path, stage, names, label, boot_code):
+def folders_of(names):
+    """The folders of the disk paths, parents first."""
+    out = []
+    for n in names:
+        parts = n.split("/")[:-1]
+        for k in range(1, len(parts) + 1):
+            folder = "/".join(parts[:k])
+            if folder not in out:
+                out.append(folder)
+    return out
+
+
+def make_image(path, stage, names, label, boot_code, when):
     # 192 root entries (6 sectors), 2 sectors a FAT, media byte FEh: the
     # parameters of a PC-9800 2HD disk as its FORMAT writes them. A fixed
     # serial number keeps the image the same from run to run.
     run([need("mformat", "mtools"), "-C", "-i", path, "-t", str(CYLINDERS), "-h", str(HEADS),
          "-s", str(SECTORS), "-S", "3", "-M", str(SECTOR_BYTES), "-c", "1", "-r", "6",
-         "-m", "0xfe", "-N", "00000000", "-v", label, "::"])
+         "-m", "0xfe", "-N", "00000000", "-v", label, "::"], when=when)
     with open(path, "r+b") as f:
         boot = bytearray(f.read(SECTOR_BYTES))
         if len(boot_code) > 0x1FE - BOOT_CODE_AT:
@@ -165,8 +271,11 @@ def make_image(path, stage, names, label, boot_code):
         boot[0x1FE:0x200] = b"\x55\xAA"
         f.seek(0)
         f.write(boot)
-    run([need("mcopy", "mtools"), "-i", path, "-m", "-o",
-         *[os.path.join(stage, n) for n in names], "::"])
+    for folder in folders_of(names):
+        run([need("mmd", "mtools"), "-i", path, "::" + folder], when=when)
+    for n in names:
+        run([need("mcopy", "mtools"), "-i", path, "-m", "-o", os.path.join(stage, n),
+             "::" + n], when=when)
     if os.path.getsize(path) != IMAGE_BYTES:
         raise DistError(f"{path}: {os.path.getsize(path)} bytes, expected {IMAGE_BYTES}")
 
@@ -176,28 +285,36 @@ def main(argv):
     p.add_argument("--version", required=True)
     p.add_argument("--source", required=True)
     p.add_argument("--dos", required=True)
+    p.add_argument("--pick-sim", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--nasm", default="nasm")
+    p.add_argument("--only-386", action="store_true",
+                   help="a disk for the 386 and later only: its PICK.EXE is the 386 build")
     p.add_argument("--skip-missing", action="store_true",
-                   help="exit status 77 when a program or PICK.EXE is missing")
+                   help="exit status 77 when a program or a build is missing")
     a = p.parse_args(argv[1:])
     try:
         base = archive_base(a.version)
-        for program, package in (("lha", "jlha-utils"), ("zip", "zip"), ("mformat", "mtools"),
-                                 ("mcopy", "mtools")):
+        for program, package in (("zip", "zip"), ("mformat", "mtools"), ("mcopy", "mtools"),
+                                 ("mmd", "mtools")):
             need(program, package)
-        files = package_files(a.source, a.dos)
-        names = [n for n, _ in files]
+        if not os.path.exists(a.pick_sim):
+            raise Missing(f"{a.pick_sim} is not there: build it first (cmake --build)")
         when = stamp(a.source)
+        files = package_files(a.source, a.dos, a.pick_sim, a.version, when, a.only_386)
+        names = [n for n, _ in files]
 
         stage = os.path.join(a.out, base)
         shutil.rmtree(stage, ignore_errors=True)
         os.makedirs(stage)
         for name, data in files:
             target = os.path.join(stage, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "wb") as f:
                 f.write(data)
             os.utime(target, (when, when))
+        for folder in folders_of(names):
+            os.utime(os.path.join(stage, folder), (when, when))
 
         lzh = os.path.join(a.out, base + ".LZH")
         zip_ = os.path.join(a.out, base + ".ZIP")
@@ -205,15 +322,16 @@ def main(argv):
         for f in (lzh, zip_, hdm):
             if os.path.exists(f):
                 os.remove(f)
-        # Header level 0, -lh5-: what LHA for MS-DOS reads, with plain names.
-        run([need("lha", "jlha-utils"), "a0q", os.path.abspath(lzh), *names], cwd=stage)
+        # Header level 0, -lh5-: what LHA for MS-DOS reads, with plain
+        # names; a folder stands in a name as 386\PICK.EXE.
+        write_lzh(lzh, [(name, data, when) for name, data in files])
         # -X: no Unix extra fields, -D: no folder entries.
         run([need("zip", "zip"), "-X", "-D", "-q", os.path.abspath(zip_), *names], cwd=stage)
 
         boot_bin = os.path.join(a.out, "boot98.bin")
         run([a.nasm, "-f", "bin", "-o", boot_bin,
              os.path.join(os.path.dirname(os.path.abspath(__file__)), "boot98.asm")])
-        make_image(hdm, stage, names, base, read(boot_bin))
+        make_image(hdm, stage, names, base, read(boot_bin), when)
         os.remove(boot_bin)
         for f in (lzh, zip_, hdm):
             os.utime(f, (when, when))
@@ -228,7 +346,9 @@ def main(argv):
         return 1
     for f in (lzh, zip_, hdm):
         print(f"{f} ({os.path.getsize(f)} bytes)")
-    print(f"files: {' '.join(names)}")
+    print(f"files: {' '.join(n.replace('/', chr(92)) for n in names)}")
+    if a.only_386:
+        print("a disk for the 386 and later only: its PICK.EXE is the 386 build")
     return 0
 
 

@@ -5,12 +5,24 @@ counting as two columns (as it takes two cells on the PC-9800's screen).
 
     mdtext.py INPUT.md OUTPUT.TXT [--title TEXT]
 
-Headings are underlined, paragraphs and list items are filled to the width
-(Japanese text breaks between any two characters, but not before closing
-punctuation or after opening brackets), tables become aligned columns (or
-one block per row when the columns cannot fit), code blocks keep their
-lines. Links keep their text, pictures are left out. A character that has
-no Shift-JIS code stops the conversion with its line number.
+Headings are underlined, paragraphs and list items are filled to the width,
+tables become aligned columns (or one block per row when the columns cannot
+fit), code blocks keep their lines, indented. Japanese text breaks between
+any two characters, but not before closing punctuation or after opening
+brackets, not between a number and the word it counts, and never inside
+code or a short bracketed pair. Code stays marked: 「...」 in Japanese text,
+quotes in English. Bold text marks its block with ※ in Japanese (a bold
+label before a colon stays plain) and becomes *...* in English. Links keep
+their text. A picture becomes the text screen that the caller draws for it
+(a conversion without one stops), and a ```screen block is a screen drawn
+by hand: both stand without indentation, so that their columns are the
+screen's. A character that has no Shift-JIS code stops the conversion with
+its line number.
+
+Parts of a document for one place only: the lines between <!-- TAG --> and
+<!-- /TAG --> are kept only when TAG is among the tags given; so is the
+text of a comment that begins with <!-- TAG on a line of its own (a
+comment hides it from Markdown readers). Other comments are left out.
 """
 
 import re
@@ -43,6 +55,11 @@ NO_START = set("、。，．・：；？！ー）」』】〕〉》］｝ゝゞ�
 NO_END = set("（「『【〔〈《［｛([{")
 
 NBSP = "\u00a0"   # a blank that never breaks a line (inside code spans)
+GLUE = "\u2060"   # no line break on either side of it; takes no column
+EMPHASIS = "\ue000"   # the block holds bold text (Japanese: marked with ※)
+# A bracketed pair at most this wide inside is never broken.
+SHORT_BRACKETS = 20
+BRACKETS = {"（": "）", "(": ")", "「": "」", "『": "』", "【": "】", "［": "］", "[": "]"}
 
 
 class ConversionError(Exception):
@@ -69,7 +86,9 @@ def width(text):
     for ch in text:
         w = _width_cache.get(ch)
         if w is None:
-            w = 1 if ch == NBSP else len(sjis(ch))
+            # Widths are asked of text that is not yet substituted.
+            w = 0 if ch in (GLUE, EMPHASIS) else 1 if ch == NBSP else \
+                len(sjis(SUBSTITUTES.get(ch, ch)))
             _width_cache[ch] = w
         total += w
     return total
@@ -79,15 +98,35 @@ def is_wide(ch):
     return ch != NBSP and width(ch) == 2
 
 
+def glued(text):
+    """text that no line break may split."""
+    return GLUE.join(text.replace(" ", NBSP))
+
+
+def code_mark(code, japanese):
+    """Code as it shows in running text: 「code」 in Japanese; in English
+    between double quotes, or single ones (or backquotes) when the code
+    holds the other kind."""
+    if japanese:
+        return glued("「" + code + "」")
+    for q in ('"', "'", "`"):
+        if q not in code:
+            return glued(q + code + q)
+    return glued(code)
+
+
 # ---------------------------------------------------------------- inline
 
-def render_inline(text, ascii_punct):
-    """Markdown inline markup to plain text. Code spans keep their blanks as
-    non-breaking ones; a span with a blank at either end is quoted, so that
-    the blank stays visible."""
+def render_inline(text, ascii_punct, names=None):
+    """Markdown inline markup to plain text. Code is marked (code_mark) and
+    cannot be broken; a code span that names a file of the repository
+    gives the name that names maps it to. ascii_punct: English text."""
+    japanese = not ascii_punct
+    names = names or {}
     out = []
     i = 0
     n = len(text)
+    bold_open = False
     while i < n:
         c = text[i]
         if c == "\\" and i + 1 < n and text[i + 1] in "\\`*_{}[]()#+-.!|<>":
@@ -105,21 +144,17 @@ def render_inline(text, ascii_punct):
             code = text[i + run:end]
             if run > 1 and code.startswith(" ") and code.endswith(" ") and code.strip():
                 code = code[1:-1]
-            shown = code.replace(" ", NBSP)
-            if code == "" or code[0] == " " or code[-1] == " ":
-                shown = '"' + shown + '"'
-            out.append(shown)
+            out.append(code_mark(names.get(code, code), japanese))
             i = end + run
             continue
         if c == "!" and text.startswith("![", i):
             m = re.match(r"!\[([^\]]*)\]\(([^)]*)\)", text[i:])
             if m:
-                i += m.end()
-                continue
+                raise ConversionError(f"a picture inside text: {m.group(0)}")
         if c == "[":
             m = re.match(r"\[((?:[^\[\]]|\[[^\]]*\])*)\]\(([^)\s]*)\)", text[i:])
             if m:
-                label = render_inline(m.group(1), ascii_punct)
+                label = render_inline(m.group(1), ascii_punct, names)
                 target = m.group(2)
                 if re.match(r"[a-z]+://", target):
                     label += f" ({target})"
@@ -128,9 +163,22 @@ def render_inline(text, ascii_punct):
                 continue
         if c in "*_":
             run = len(text[i:]) - len(text[i:].lstrip(c))
-            # Emphasis markers: dropped when they open or close a span.
             prev = text[i - 1] if i else " "
             nxt = text[i + run] if i + run < n else " "
+            if c == "*" and run == 2 and not (prev.isspace() and nxt.isspace()):
+                # Bold: in Japanese the block is marked, unless the bold
+                # text is the block's label (at its start, before a colon).
+                closing = text.find("**", i + 2)
+                if not bold_open and japanese:
+                    label = i == 0 and closing > 0 and text[closing + 2:closing + 3] in (":", "：")
+                    if not label:
+                        out.append(EMPHASIS)
+                elif not japanese:
+                    out.append("*")
+                bold_open = not bold_open
+                i += run
+                continue
+            # Emphasis markers: dropped when they open or close a span.
             if c == "*" or not (prev.isalnum() and nxt.isalnum()):
                 if not (prev.isspace() and nxt.isspace()):
                     i += run
@@ -148,12 +196,34 @@ def render_inline(text, ascii_punct):
         out.append(c)
         i += 1
     result = "".join(out)
-    # A blank written after Japanese closing punctuation (say after the end
-    # of a bold sentence) is no blank in Japanese text.
-    result = re.sub(r"([、。，．」』）])[ ]+(?=[^\x00-\x7f])", r"\1", result)
+    if japanese:
+        # No blank between Japanese text and a bracket (say after the end
+        # of a bold sentence, or around code in 「」).
+        result = re.sub(r"([、。，．」』）])[ ]+(?=[^\x00-\x7f])", r"\1", result)
+        result = re.sub(r"(?<=[^\x00-\x7f]) +(?=「)", "", result)
+        result = glue_short_brackets(result)
     if ascii_punct:
         result = "".join(ASCII_PUNCTUATION.get(ch, ch) for ch in result)
     return "".join(SUBSTITUTES.get(ch, ch) for ch in result)
+
+
+def glue_short_brackets(text):
+    """Glues every bracketed pair whose inside is at most SHORT_BRACKETS
+    columns wide, so that no line breaks inside it."""
+    out = []
+    i = 0
+    while i < len(text):
+        close = BRACKETS.get(text[i])
+        if close:
+            j = text.find(close, i + 1)
+            inner = text[i + 1:j] if j > 0 else ""
+            if j > 0 and text[i] not in inner and width(inner) <= SHORT_BRACKETS:
+                out.append(glued(text[i:j + 1]))
+                i = j + 1
+                continue
+        out.append(text[i])
+        i += 1
+    return "".join(out)
 
 
 def join_source_lines(lines):
@@ -182,13 +252,24 @@ def is_wide_source(ch):
 def break_allowed(text, k):
     """A line may break between text[k-1] and text[k] (neither a blank)."""
     a, b = text[k - 1], text[k]
-    if a == " " or b == " ":
+    if a == " " or b == " " or a == GLUE or b == GLUE:
         return False
     if not (is_wide(a) or is_wide(b)):
         return False
     if b in NO_START or a in NO_END:
         return False
+    # A number and the word that counts it stay together (4行, 2バイト).
+    if a.isascii() and (a.isdigit() or a == "%"):
+        return False
     return True
+
+
+def blank_breaks(text, k):
+    """A line may break at the blank text[k]: not between a number (or a
+    % sign) and the Japanese word after it, as in "4 行目" or "% 指定"."""
+    a = text[k - 1] if k else " "
+    b = text[k + 1] if k + 1 < len(text) else " "
+    return not ((a.isascii() and (a.isdigit() or a == "%")) and is_wide(b))
 
 
 def fill(text, first_indent, rest_indent, limit=WIDTH):
@@ -198,7 +279,7 @@ def fill(text, first_indent, rest_indent, limit=WIDTH):
     for part in text.split("\n"):
         lines.extend(_fill_one(part.strip(" "), first_indent if not lines else rest_indent,
                                rest_indent, limit))
-    return [line.replace(NBSP, " ").rstrip() for line in lines]
+    return [line.replace(NBSP, " ").replace(GLUE, "").rstrip() for line in lines]
 
 
 def _fill_one(text, first_indent, rest_indent, limit):
@@ -218,7 +299,8 @@ def _fill_one(text, first_indent, rest_indent, limit):
         for k, ch in enumerate(text):
             if k > 0:
                 if text[k] == " ":
-                    best = (k, k + 1)
+                    if blank_breaks(text, k):
+                        best = (k, k + 1)
                 elif break_allowed(text, k):
                     best = (k, k)
             w += width(ch)
@@ -274,7 +356,7 @@ def longest_piece(text):
     """The widest stretch of a cell that cannot be broken."""
     best, cur = 0, 0
     for k, ch in enumerate(text):
-        if ch == " " or (k > 0 and break_allowed(text, k)):
+        if (ch == " " and blank_breaks(text, k)) or (k > 0 and break_allowed(text, k)):
             best = max(best, cur)
             cur = 0 if ch == " " else width(ch)
         else:
@@ -282,9 +364,18 @@ def longest_piece(text):
     return max(best, cur)
 
 
-def render_table(rows, ascii_punct, indent):
-    head = [render_inline(c, ascii_punct) for c in rows[0]]
-    body = [[render_inline(c, ascii_punct) for c in r] for r in rows[2:]]
+def table_cell(text, o):
+    """A cell's text. A cell that is one code span and nothing else needs no
+    marks, unless a blank at its edge must show."""
+    m = re.fullmatch(r"`([^`]+)`", text)
+    if m and m.group(1).strip() == m.group(1):
+        return glued(o.names.get(m.group(1), m.group(1)))
+    return o.inline(text).replace(EMPHASIS, "")
+
+
+def render_table(rows, o, indent):
+    head = [table_cell(c, o) for c in rows[0]]
+    body = [[table_cell(c, o) for c in r] for r in rows[2:]]
     ncol = len(head)
     body = [(r + [""] * ncol)[:ncol] for r in body]
     everything = [head] + body
@@ -376,11 +467,123 @@ def render_code(lines, indent):
     return out
 
 
+def render_screen(rows, caption_lines=()):
+    """A screen as a figure: its caption, a rule, the rows as they are, at
+    no indentation, so that a column of the figure is a column of the
+    screen, and a rule."""
+    rule = "-" * WIDTH
+    for r in rows:
+        if width(r) > WIDTH:
+            raise ConversionError(f"a screen row is {width(r)} columns wide: {r!r}")
+    return list(caption_lines) + [rule] + [r.rstrip() for r in rows] + [rule]
+
+
+def crop_screen(rows):
+    """The part of a drawn screen (rows of text, 80 columns) that a figure
+    shows: from the first row with text to the last, and, when a row is
+    wider than a line, without as many of the blank left columns (in steps
+    of ten) as it takes. Returns (first row, last row, columns left out,
+    the rows), rows counted from 1."""
+    rows = [r.rstrip() for r in rows]
+    used = [k for k, r in enumerate(rows) if r.strip()]
+    if not used:
+        raise ConversionError("the screen is empty")
+    top, bottom = used[0], used[-1]
+    shown = rows[top:bottom + 1]
+    left = min(len(r) - len(r.lstrip(" ")) for r in shown if r.strip())
+    right = max(width(r) for r in shown)
+    cut = 0
+    while right - cut > WIDTH:
+        cut += 10
+    if cut > left:
+        raise ConversionError(f"a screen row is {right} columns wide and its text begins in column {left + 1}")
+    return top + 1, bottom + 1, cut, [r[cut:] for r in shown]
+
+
+def screen_caption(alt, source, first, last, cut, japanese):
+    if japanese:
+        where = f"{source} の画面の {first}-{last} 行目" + (f"、左端 {cut} 桁を省略" if cut else "")
+        return fill(glue_short_brackets(f"【画面】{alt}（{where}）"), "", "  ")
+    where = f"{source}, rows {first}-{last} of the screen" + (
+        f", the left {cut} columns left out" if cut else "")
+    return fill(f"Screen: {alt} ({where})", "", "  ")
+
+
+def picture(o, alt, target):
+    """The figure that stands for a picture: the screen that o.screens
+    draws for it."""
+    drawn = o.screens(target) if o.screens else None
+    if not drawn:
+        raise ConversionError(f"no screen for the picture {target}")
+    rows, source = drawn
+    first, last, cut, shown = crop_screen(rows)
+    alt = o.inline(alt).replace(EMPHASIS, "")
+    return render_screen(shown, screen_caption(alt, source, first, last, cut, not o.ascii))
+
+
+IMAGE = re.compile(r"^!\[([^\]]*)\]\(([^)]*)\)$")
 LIST_ITEM = re.compile(r"^( *)([-*+]|\d+[.)]) +(.*)$")
 
 
-def convert(markdown, ascii_punct=False, title=None):
-    src = markdown.replace("\r\n", "\n").split("\n")
+class Options:
+    def __init__(self, ascii_punct, names, screens):
+        self.ascii = ascii_punct
+        self.names = names or {}
+        self.screens = screens
+
+    def inline(self, text):
+        return render_inline(text, self.ascii, self.names)
+
+
+def select_parts(src, tags):
+    """The source lines for these tags (see the module's note)."""
+    out = []
+    i = 0
+    n = len(src)
+    while i < n:
+        s = src[i].strip()
+        m = re.fullmatch(r"<!-- ([a-z0-9-]+) -->", s)
+        if m:
+            close = f"<!-- /{m.group(1)} -->"
+            j = i + 1
+            while j < n and src[j].strip() != close:
+                j += 1
+            if j >= n:
+                raise ConversionError(f"line {i + 1}: {s} has no {close}")
+            if m.group(1) in tags:
+                out.extend(select_parts(src[i + 1:j], tags))
+            i = j + 1
+            continue
+        m = re.fullmatch(r"<!-- ([a-z0-9-]+)", s)
+        if m:
+            j = i + 1
+            while j < n and src[j].strip() != "-->":
+                j += 1
+            if m.group(1) in tags:
+                out.extend(select_parts(src[i + 1:j], tags))
+            i = j + 1
+            continue
+        if s.startswith("<!--"):
+            while i < n and "-->" not in src[i]:
+                i += 1
+            i += 1
+            continue
+        out.append(src[i])
+        i += 1
+    return out
+
+
+def mark_emphasis(text):
+    """A block's text and whether it held bold text (to be marked)."""
+    return text.replace(EMPHASIS, ""), EMPHASIS in text
+
+
+def convert(markdown, ascii_punct=False, title=None, tags=(), names=None, screens=None):
+    """The lines of the text file. names maps a code span's text (a file
+    of the repository) to the name that stands for it; screens(target)
+    gives (the rows of a drawn screen, what drew them) for a picture."""
+    o = Options(ascii_punct, names, screens)
+    src = select_parts(markdown.replace("\r\n", "\n").split("\n"), set(tags))
     out = []
 
     def blank():
@@ -400,17 +603,15 @@ def convert(markdown, ascii_punct=False, title=None):
             if not stripped:
                 i += 1
                 continue
-            if stripped.startswith("<!--"):
-                while i < n and "-->" not in src[i]:
-                    i += 1
-                i += 1
-                continue
             if stripped.startswith("```"):
                 j = i + 1
                 while j < n and not src[j].strip().startswith("```"):
                     j += 1
                 blank()
-                out.extend(render_code(src[i + 1:j], ""))
+                if stripped[3:].strip() == "screen":
+                    out.extend(render_screen(src[i + 1:j]))
+                else:
+                    out.extend(render_code(src[i + 1:j], ""))
                 out.append("")
                 i = j + 1
                 continue
@@ -430,7 +631,7 @@ def convert(markdown, ascii_punct=False, title=None):
             m = re.match(r"^(#{1,6}) +(.*?) *#*$", stripped)
             if m:
                 level = len(m.group(1))
-                text = render_inline(m.group(2), ascii_punct)
+                text = o.inline(m.group(2)).replace(EMPHASIS, "")
                 blank()
                 if level <= 2 and out:
                     out.append("")
@@ -441,7 +642,11 @@ def convert(markdown, ascii_punct=False, title=None):
                 out.append("")
                 i += 1
                 continue
-            if re.match(r"^!\[[^\]]*\]\([^)]*\)$", stripped):
+            m = IMAGE.match(stripped)
+            if m:
+                blank()
+                out.extend(picture(o, m.group(1), m.group(2)))
+                out.append("")
                 i += 1
                 continue
             if stripped.startswith("|"):
@@ -451,7 +656,7 @@ def convert(markdown, ascii_punct=False, title=None):
                     rows.append(split_row(src[j]))
                     j += 1
                 blank()
-                out.extend(render_table(rows, ascii_punct, ""))
+                out.extend(render_table(rows, o, ""))
                 out.append("")
                 i = j
                 continue
@@ -462,12 +667,13 @@ def convert(markdown, ascii_punct=False, title=None):
                     quote.append(src[j].strip()[1:].strip())
                     j += 1
                 blank()
-                out.extend(fill(render_inline(join_source_lines(quote), ascii_punct), "  ", "  "))
+                text = o.inline(join_source_lines(quote)).replace(EMPHASIS, "")
+                out.extend(fill(text, "  ", "  "))
                 out.append("")
                 i = j
                 continue
             if LIST_ITEM.match(line):
-                i = render_list(src, i, out, ascii_punct)
+                i = render_list(src, i, out, o)
                 out.append("")
                 continue
             if re.match(r"^(-{3,}|\*{3,}|_{3,})$", stripped):
@@ -481,7 +687,8 @@ def convert(markdown, ascii_punct=False, title=None):
             while j < n and src[j].strip() and not starts_block(src[j]):
                 para.append(src[j])
                 j += 1
-            out.extend(fill(render_inline(join_source_lines(para), ascii_punct), "", ""))
+            text, marked = mark_emphasis(o.inline(join_source_lines(para)))
+            out.extend(fill(text, "※", "  ") if marked else fill(text, "", ""))
             out.append("")
             i = j
         except ConversionError as e:
@@ -497,10 +704,10 @@ def convert(markdown, ascii_punct=False, title=None):
 def starts_block(line):
     s = line.strip()
     return (s.startswith("```") or s.startswith("|") or s.startswith("#") or
-            s.startswith(">") or bool(LIST_ITEM.match(line)))
+            s.startswith(">") or bool(LIST_ITEM.match(line)) or bool(IMAGE.match(s)))
 
 
-def render_list(src, i, out, ascii_punct):
+def render_list(src, i, out, o):
     """A list and the lists inside it. Returns the index after it."""
     n = len(src)
     while i < n:
@@ -513,6 +720,7 @@ def render_list(src, i, out, ascii_punct):
         depth_indent = " " * (2 * (base // 2))
         content_col = len(m.group(1)) + len(m.group(2)) + 1
         text = [m.group(3)]
+        pictures = []
         j = i + 1
         nested_at = None
         while j < n:
@@ -533,10 +741,23 @@ def render_list(src, i, out, ascii_punct):
                 break
             if starts_block(l) and not l.startswith(" "):
                 break
-            text.append(l)
+            picture_line = IMAGE.match(l.strip())
+            if picture_line:
+                pictures.append(picture_line)
+            else:
+                text.append(l)
             j += 1
-        out.extend(fill(render_inline(join_source_lines(text), ascii_punct),
-                        depth_indent + bullet, depth_indent + " " * len(bullet)))
+        body, marked = mark_emphasis(o.inline(join_source_lines(text)))
+        if marked and bullet == "- ":
+            # The note mark takes the bullet's place (both two columns).
+            out.extend(fill(body, depth_indent + "※", depth_indent + "  "))
+        else:
+            out.extend(fill(("※" if marked else "") + body,
+                            depth_indent + bullet, depth_indent + " " * len(bullet)))
+        for p in pictures:
+            out.append("")
+            out.extend(picture(o, p.group(1), p.group(2)))
+            out.append("")
         i = j
         if nested_at is not None:
             if src[nested_at].strip().startswith("```"):
@@ -545,10 +766,13 @@ def render_list(src, i, out, ascii_punct):
                     k += 1
                 block = [l[content_col:] if l.startswith(" " * content_col) else l.strip()
                          for l in src[nested_at + 1:k]]
-                out.extend(render_code(block, depth_indent + " " * len(bullet)))
+                if src[nested_at].strip()[3:].strip() == "screen":
+                    out.extend(render_screen(block))
+                else:
+                    out.extend(render_code(block, depth_indent + " " * len(bullet)))
                 i = k + 1
             else:
-                i = render_list(src, nested_at, out, ascii_punct)
+                i = render_list(src, nested_at, out, o)
             # The item may go on after what was nested in it.
         if i < n and not src[i].strip():
             k = i

@@ -43,8 +43,11 @@
 ;   23 u8  read fault: 0 none, 1 reads of files pick opened fail, 2 reads of
 ;          standard input fail, 3 reads of files pick opened raise INT 24h
 ;   24 u16 reads that succeed before the read fault begins
-;   32 K words of keys (scan << 8 | ascii), A words of DX answers, T bytes
-;      of tail, E bytes of environment, N bytes of name
+;   32 K words of keys (scan << 8 | ascii; FFFFh a pause: the first poll
+;      that finds the BIOS buffer empty feeds nothing, so that a key typed
+;      after an ESC is not yet there when pick looks for the rest of the
+;      ESC's key), A words of DX answers, T bytes of tail, E bytes of
+;      environment, N bytes of name
 ;
 ; RESULT.BIN:
 ;   0  "PKR1"   4 u8 exit code   5 u8 termination type   6 u8 Ctrl-Break
@@ -57,7 +60,9 @@
 ;   AX=2523h)   35 u8 reads failed on purpose (at most 255)
 ;   36 u32 key interrupt calls   40 u8 INT 24h raised (at most 255)
 ;   41 u8 the last INT 24h answer (AL), FFh for none   42 u16 changes logged C
-;   44 u16 timer ticks the run took   46 u16 reserved
+;   44 u16 timer ticks the run took   46 u16 calls of INT DCh, which the host
+;   holds where the machine has none (a PC/AT's BIOS says that no PC-9800's
+;   key table is there, so pick must not call it)
 ;   48 L x (AX, BX, CX, DX) of the first key interrupt calls, then
 ;   C x (u8 region: 0 vector table, 1 this block, 2 batch block,
 ;   3 environment; u8 0; u16 offset from the region's start, the MCB for
@@ -86,6 +91,8 @@ FAULT_CRITICAL  equ 3
 RETRY_LIMIT     equ 8               ; Retry answers before the host fails the call
 READ_FAULT      equ 0x1E            ; extended error: read fault
 FAIL_ON_INT24   equ 0x53            ; extended error: fail on INT 24h
+KEY_PAUSE       equ 0xFFFF          ; in the key list: a poll that finds nothing
+KEY_TABLE_INT   equ 0xDC            ; NEC's MS-DOS: the PC-9800's key table
 
 start:
         mov     sp, stack_top
@@ -542,6 +549,19 @@ hook_vectors:
         mov     ax, 0x2524
         mov     dx, interpreter_int24
         int     0x21
+        ; Where nothing holds INT DCh, the host does, and counts the calls.
+        mov     ax, 0x3500 | KEY_TABLE_INT
+        int     0x21
+        mov     ax, es
+        or      ax, bx
+        push    ds
+        pop     es
+        jnz     .key_table_there
+        mov     ax, 0x2500 | KEY_TABLE_INT
+        mov     dx, key_table_trap
+        int     0x21
+        mov     byte [key_table_held], 1
+.key_table_there:
         mov     al, [ctl + 7]
         or      al, al
         jz      .done
@@ -583,6 +603,16 @@ unhook_vectors:
         mov     ax, 0x2508
         int     0x21
         pop     ds
+        cmp     byte [key_table_held], 0
+        je      .key_table_done
+        mov     byte [key_table_held], 0
+        push    ds
+        xor     dx, dx
+        mov     ds, dx
+        mov     ax, 0x2500 | KEY_TABLE_INT
+        int     0x21
+        pop     ds
+.key_table_done:
         cmp     byte [key_hooked], 0
         je      .done
         push    ds
@@ -916,6 +946,11 @@ timer_hook:
 .done:
         iret
 
+; INT DCh on a machine that has none: counted, nothing else.
+key_table_trap:
+        inc     word [cs:result + 46]
+        iret
+
 ; The interpreter's INT 24h handler as the host stands in for it: the user
 ; typed A for Abort.
 interpreter_int24:
@@ -938,6 +973,13 @@ feed_keys:
         shl     bx, 1
         add     bx, [keys_at]
         mov     cx, [bx]
+        cmp     cx, KEY_PAUSE
+        jne     .feed
+        call    buffer_empty
+        jnz     .fed                    ; keys before the pause still wait
+        inc     word [keys_next]        ; this poll finds nothing
+        jmp     .fed
+.feed:
         mov     ah, 0x05
         int     0x16
         or      al, al
@@ -1346,6 +1388,7 @@ own_segment     dw 0
 lowest_sp       dw 0xFFFF
 vectors_hooked  db 0
 key_hooked      db 0
+key_table_held  db 0
 parent_changed  db 0
 dos_major       db 0
         align 4

@@ -1,7 +1,8 @@
 ; KEYECHO.COM: records the key codes that INT 21h function 06h (DL = FFh)
 ; delivers on the PC-9800, for the check of the emulator's key mapping.
-; Polls the way pick does, stores every code until Escape (1Bh) or 64
-; codes, then writes them to KEYS.BIN.
+; Polls the way pick does, stores every code until a lone Escape (1Bh with
+; nothing after it at the next poll, as pick tells it from the ESC and letter
+; of a function key) or 64 codes, then writes them to KEYS.BIN.
 
         cpu     8086            ; 8086 code: runs on every PC-9800
         org     100h
@@ -15,7 +16,13 @@ poll:
         jz      poll
         stosb
         cmp     al, 1Bh
-        je      write
+        jne     more
+        mov     ah, 06h         ; a lone Escape ends the record
+        mov     dl, 0FFh
+        int     21h
+        jz      write
+        stosb
+more:
         cmp     di, codes + 64
         jb      poll
 write:

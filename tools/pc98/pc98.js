@@ -13,9 +13,14 @@ const HERE = __dirname;
 const DIST = path.join(HERE, "node_modules", "emulators", "dist");
 const CHROMIUM = process.env.PICK_CHROMIUM || "/usr/bin/chromium";
 
-// js-dos key codes. The PC-98 delivers these to INT 21h 06h as 0Bh, 0Ah,
-// 08h, 0Ch, 0Dh and 1Bh.
-const KEY = { up: 265, down: 264, left: 263, right: 262, enter: 257, escape: 256, space: 32 };
+// js-dos key codes. The PC-98 delivers the first ones to INT 21h 06h as
+// 0Bh, 0Ah, 08h, 0Ch, 0Dh, 1Bh and 20h; f1 to f10, INS and DEL as ESC and a
+// letter. Page Down is ROLL UP and Page Up ROLL DOWN, which send nothing
+// unless a program gives them codes.
+const KEY = { up: 265, down: 264, left: 263, right: 262, enter: 257, escape: 256, space: 32,
+              insert: 260, delete: 261, rollUp: 267, rollDown: 266,
+              f1: 290, f2: 291, f3: 292, f4: 293, f5: 294, f6: 295, f7: 296, f8: 297, f9: 298,
+              f10: 299 };
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",

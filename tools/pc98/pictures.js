@@ -3,9 +3,10 @@
 // while the menu waits for a key (the examples use -N, so no blinking cursor
 // and no function-key line change the picture); Escape then ends the run.
 //
-//   node tools/pc98/pictures.js [--pick-exe FILE] [--host FILE] [--out DIR] [NAME...]
+//   node tools/pc98/pictures.js [--pick-exe FILE] [--pick-sim FILE] [--host FILE] [--out DIR] [NAME...]
 //
-// The defaults are build/dos/PICK.EXE, the DOS test host's source
+// The defaults are build/dos/PICK.EXE, build/pick-sim (it reads the key
+// script), the DOS test host's source
 // (tools/dostest/host.asm, assembled with nasm) and docs/img. NAMEs pick examples by their short name (basic, columns, ...).
 "use strict";
 
@@ -27,13 +28,14 @@ const PICTURES = [
 function parseArgs(argv) {
   const args = {
     "pick-exe": path.join(ROOT, "build", "dos", "PICK.EXE"),
+    "pick-sim": path.join(ROOT, "build", "pick-sim"),
     host: host.defaultSource(),
     out: path.join(ROOT, "docs", "img"),
     names: [],
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (["--pick-exe", "--host", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
+    if (["--pick-exe", "--pick-sim", "--host", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
     else args.names.push(a);
   }
   return args;
@@ -49,8 +51,8 @@ async function main() {
   try {
     for (const [name, file, about] of chosen) {
       const result = await runOnPc98(pc98, {
-        batch: path.join(ROOT, "examples", file), keys: ["escape"], still: true,
-      }, { pickExe: args["pick-exe"], host: args.host });
+        batch: path.join(ROOT, "examples", file), keys: "Esc", still: true,
+      }, { pickExe: args["pick-exe"], host: args.host, pickSim: args["pick-sim"] });
       if (result.exitCode !== 0) throw new Error(`${file}: PICK.EXE ended with ${result.exitCode}`);
       const out = path.join(args.out, `pc98-${name}.png`);
       fs.writeFileSync(out, result.stillPng);

@@ -21,36 +21,46 @@ const host = require("./host");
 const HERE = __dirname;
 const ROOT = path.resolve(HERE, "..", "..");
 
-// The PC-98's own keys that the tests press, and the code each delivers to
-// INT 21h 06h (the machine-keys check holds the machine to these): the
-// cursor keys give the Ctrl+K/J/H/L codes, not a PC/AT's extended keys.
+// The PC-98's own keys that the tests press, and the codes each delivers
+// to INT 21h 06h (the machine-keys check holds the machine to these but the
+// ROLL keys): the cursor keys give the Ctrl+K/J/H/L codes, not a PC/AT's
+// extended keys; f1 to f10, INS and DEL send ESC and a letter at once; ROLL
+// UP and ROLL DOWN send Ctrl+N and Ctrl+P only while pick's menu runs.
 const KEYS = {
-  up: { js: KEY.up, code: 0x0b },
-  down: { js: KEY.down, code: 0x0a },
-  left: { js: KEY.left, code: 0x08 },
-  right: { js: KEY.right, code: 0x0c },
-  enter: { js: KEY.enter, code: 0x0d },
-  escape: { js: KEY.escape, code: 0x1b },
-  space: { js: KEY.space, code: 0x20 },
+  up: { js: KEY.up, codes: [0x0b] },
+  down: { js: KEY.down, codes: [0x0a] },
+  left: { js: KEY.left, codes: [0x08] },
+  right: { js: KEY.right, codes: [0x0c] },
+  enter: { js: KEY.enter, codes: [0x0d] },
+  escape: { js: KEY.escape, codes: [0x1b] },
+  space: { js: KEY.space, codes: [0x20] },
+  ...Object.fromEntries([..."STUVWEJPQZ"].map((letter, i) =>
+      [`f${i + 1}`, { js: KEY[`f${i + 1}`], codes: [0x1b, letter.charCodeAt(0)] }])),
+  insert: { js: KEY.insert, codes: [0x1b, 0x50] },
+  delete: { js: KEY.delete, codes: [0x1b, 0x44] },
+  rollUp: { js: KEY.rollUp, codes: [0x0e], silentByDefault: true },
+  rollDown: { js: KEY.rollDown, codes: [0x10], silentByDefault: true },
 };
 
-// The codes of a key script. pick-sim defines the key-script language
-// (--keys) and prints a script's codes with --key-codes.
+// The keys of a key script, each the list of its codes (the bytes that
+// arrive together). pick-sim defines the key-script language (--keys) and
+// prints a script's codes with --key-codes, '+' within a key.
 function keyScriptCodes(script, pickSim) {
   if (!script || !script.length || !script.replace(/,/g, " ").trim()) return [];
   if (!pickSim) throw new Error(`key script "${script}": reading it needs pick-sim`);
   const run = childProcess.spawnSync(pickSim, ["--key-codes", script], { timeout: 30000, encoding: "latin1" });
   if (run.error) throw new Error(`pick-sim: ${run.error.message}`);
   if (run.status !== 0) throw new Error(run.stderr.trim());
-  return run.stdout.trim().split(/\s+/).filter((h) => h).map((h) => parseInt(h, 16));
+  return run.stdout.trim().split(/\s+/).filter((k) => k)
+      .map((k) => k.split("+").map((h) => parseInt(h, 16)));
 }
 
-// The PC-98 keys that deliver the codes of a key script, in order.
+// The PC-98 keys that deliver the keys of a key script, in order.
 function pc98Keys(script, pickSim) {
-  return keyScriptCodes(script, pickSim).map((code) => {
-    const name = Object.keys(KEYS).find((k) => KEYS[k].code === code);
+  return keyScriptCodes(script, pickSim).map((codes) => {
+    const name = Object.keys(KEYS).find((k) => KEYS[k].codes.join() === codes.join());
     if (!name) {
-      const hex = code.toString(16).padStart(2, "0").toUpperCase();
+      const hex = codes.map((c) => c.toString(16).padStart(2, "0").toUpperCase()).join("+");
       throw new Error(`key script "${script}": no PC-98 key here delivers ${hex}`);
     }
     return KEYS[name].js;
@@ -113,9 +123,12 @@ function cpuConf(cpu) {
 //             (its .asm source, assembled here, or a built .COM); pickSim:
 //             pick-sim, which reads the key script; cpu: the emulated
 //             processor (DOSBox-X's cputype: "8086", "286"; the default is
-//             the emulator's own, a 386 or later)
-// Resolves with { exitCode, batchPosition, console, stdout, stderr,
-// screen (decodeDump's result), png, stillPng, seconds }.
+//             the emulator's own, a 386 or later); around: { files, before,
+//             after, collect }: more files, commands run before and after
+//             pick, and files of theirs to read back
+// Resolves with { exitCode, batchPosition, console, stdout, stderr, files
+// (the collected ones), screen (decodeDump's result), png, stillPng,
+// seconds }.
 async function runOnPc98(pc98, scenario, where) {
   const batchName = scenario.batchName || dosName(scenario.batch);
   const batch = fs.readFileSync(scenario.batch);
@@ -127,17 +140,19 @@ async function runOnPc98(pc98, scenario, where) {
     wrapperCom: assemble("pc98host.asm"),
     pickExe: where.pickExe,
   });
-  const files = { ...dosHelpers(), ...job.files, [batchName]: batch };
+  const around = where.around || {};
+  const files = { ...dosHelpers(), ...(around.files || {}), ...job.files, [batchName]: batch };
   const result = await pc98.run({
     files,
     // CLS gives the screen that pick-sim starts from: blank, cursor home.
-    autoexec: ["cls", "VRAMDUMP READY.VRM", ...job.commands, "VRAMDUMP SCREEN.VRM"],
+    autoexec: [...(around.before || []), "cls", "VRAMDUMP READY.VRM", ...job.commands,
+               ...(around.after || []), "VRAMDUMP SCREEN.VRM"],
     ready: "READY.VRM",
     still: scenario.still ? { minMs: 1200, stillMs: 600 } : null,
     keys: pc98Keys(scenario.keys, where.pickSim),
     done: "SCREEN.VRM",
     doneAbout: "PICK.EXE and the test host to end",
-    collect: ["SCREEN.VRM", ...job.reports],
+    collect: ["SCREEN.VRM", ...job.reports, ...(around.collect || [])],
     timeoutMs: scenario.timeoutMs || 60000,
     extraConf: cpuConf(where.cpu),
   });
@@ -145,6 +160,7 @@ async function runOnPc98(pc98, scenario, where) {
   const png = (fr) => fr && encodePng(fr.width, fr.height, fr.rgb);
   return {
     ...report,
+    files: result.files,
     screen: decodeDump(result.files["SCREEN.VRM"]),
     png: png(result.frame),
     stillPng: png(result.stillFrame),
