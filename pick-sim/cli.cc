@@ -9,55 +9,17 @@ namespace sim {
 
 namespace {
 
-const char USAGE[] =
+// --help: this head, a paragraph of every option of OPTIONS, then the foot.
+const char USAGE_HEAD[] =
     "Usage: pick-sim [SIMULATOR OPTIONS] BATCHFILE [WORD ...]\n"
     "Runs pick on a simulated MS-DOS machine whose command interpreter is\n"
     "executing BATCHFILE. The WORDs, each after one blank, are pick's\n"
     "command tail (cut at 127 bytes). The exit status is pick's exit code;\n"
     "pick-sim's own errors exit with 125.\n"
     "\n"
-    "Simulator options (before BATCHFILE; --NAME VALUE or --NAME=VALUE):\n"
-    "  --tail TEXT          the raw command tail instead of the WORDs\n"
-    "  --program PATH       argument 0 as DOS gives it (default C:\\PICK.EXE)\n"
-    "  --dos N              the DOS major version (default 5)\n"
-    "  --at N               line N of BATCHFILE ran pick: the batch position is\n"
-    "                       the offset of line N+1 (default: the first line whose\n"
-    "                       first word is the program's name; 0 when none);\n"
-    "                       --at 0: position 0, BATCHFILE is not read by pick-sim\n"
-    "  --fault NAME         no-interpreter, no-signature, no-batch, foreign-owner,\n"
-    "                       z-block (memory image); no-console (reopening standard\n"
-    "                       input fails), no-tell (the file position cannot be told),\n"
-    "                       read-error or critical-error (every read of a file pick\n"
-    "                       opens fails), stdin-read-error (reading redirected\n"
-    "                       standard input fails)\n"
-    "  --reads-before-fault N  reads of a stream that succeed before a read fault\n"
-    "                       (default 0)\n"
-    "  --dos330-block       DOS 3: the batch block as DOS 3.30 lays it out\n"
-    "  --batch-args WORDS   the batch file's own arguments, blank-separated: the\n"
-    "                       DOS 3.30 block keeps them after its name, and their\n"
-    "                       offsets in the words of %1 to %9\n"
-    "  --heap BYTES         the most pick may allocate in all, its records counted\n"
-    "                       at their host sizes, not DOS's (default: no limit)\n"
-    "  --keys SCRIPT        console keys in order, separated by blanks or commas:\n"
-    "                       a printable character, Enter Esc Space Tab BS,\n"
-    "                       ^A..^_, Up Down Left Right PgUp PgDn CtrlLeft\n"
-    "                       CtrlRight (0 and the scan code), 0xNN (any byte),\n"
-    "                       F1..F10 Ins Del (the PC-9800's: ESC and a letter);\n"
-    "                       keys joined by + arrive together (Esc+S is F1)\n"
-    "  --key-codes SCRIPT   prints the codes of a --keys script as hexadecimal\n"
-    "                       bytes, + within a key (\"00+50 0D\"), and ends\n"
-    "  --interrupt N=DX,... software interrupt N answers these DX values in turn,\n"
-    "                       then 0xFFFF (numbers decimal or 0x hex)\n"
-    "  --report FILE        writes JSON: exit_code, batch_position,\n"
-    "                       continues_at_line, continues_with, interrupt_calls\n"
-    "  --console FILE       writes the raw console bytes\n"
-    "  --screen FILE        writes the final 80x25 screen as UTF-8 text\n"
-    "  --inline             a live menu draws on the terminal's screen as it\n"
-    "                       is, not on the alternate screen, and stays there\n"
-    "  --utf8               pick's standard output and error as UTF-8 with LF\n"
-    "                       line ends, not as DOS text (Shift-JIS, CR LF)\n"
-    "  --quiet              no closing line after a live run\n"
-    "  --help               shows this text\n"
+    "Simulator options (before BATCHFILE; --NAME VALUE or --NAME=VALUE):\n";
+
+const char USAGE_FOOT[] =
     "\n"
     "Without --keys, when there is a terminal (standard input, or /dev/tty\n"
     "when standard input is redirected), the menu runs live in it, and pick-sim\n"
@@ -168,17 +130,6 @@ bool parse_fault(const std::string& name, Machine* m) {
   return false;
 }
 
-const char* const VALUE_OPTIONS[] = {"tail",      "program", "dos",    "at",
-                                     "fault",     "heap",    "report", "keys",
-                                     "interrupt", "console", "screen", "reads-before-fault",
-                                     "key-codes", "batch-args"};
-
-bool takes_value(const std::string& name) {
-  for (const char* o : VALUE_OPTIONS)
-    if (name == o) return true;
-  return false;
-}
-
 }  // namespace
 
 bool parse_number(const std::string& text, long long low, long long high, long long* value) {
@@ -280,8 +231,253 @@ bool parse_interrupt(const std::string& text, uint8_t* number, std::vector<uint1
   return true;
 }
 
+namespace {
+
+// What the options of one command line have set so far.
+struct Parse {
+  Invocation* inv;
+  bool tail_given;
+};
+
+// Applies an option's value (ignored by an option without one); on a bad
+// value returns false with the message in error.
+typedef bool (*ApplyOption)(Parse& p, const std::string& value, std::string* error);
+
+struct OptionRow {
+  const char* name;
+  const char* argument;  // what --help calls its value; null: the option takes none
+  const char* help;      // --help's text, its lines after the first indented
+  ApplyOption apply;
+};
+
+bool number_option(const std::string& value, long long high, const char* expected,
+                   long long* n, const char* name, std::string* error) {
+  if (parse_number(value, 0, high, n)) return true;
+  *error = std::string("--") + name + " " + value + ": expected " + expected;
+  return false;
+}
+
+// The options in --help's order.
+const OptionRow OPTIONS[] = {
+    {"tail", "TEXT", "the raw command tail instead of the WORDs",
+     [](Parse& p, const std::string& v, std::string*) {
+       p.inv->machine.tail = v;
+       p.tail_given = true;
+       return true;
+     }},
+    {"program", "PATH", "argument 0 as DOS gives it (default C:\\PICK.EXE)",
+     [](Parse& p, const std::string& v, std::string* error) {
+       if (v.empty()) {
+         *error = "--program needs a path";
+         return false;
+       }
+       p.inv->machine.program = v;
+       return true;
+     }},
+    {"dos", "N", "the DOS major version (default 5)",
+     [](Parse& p, const std::string& v, std::string* error) {
+       long long n;
+       if (!number_option(v, 255, "a major version from 0 to 255", &n, "dos", error))
+         return false;
+       p.inv->machine.dos_version = (int)n;
+       return true;
+     }},
+    {"at", "N",
+     "line N of BATCHFILE ran pick: the batch position is\n"
+     "the offset of line N+1 (default: the first line whose\n"
+     "first word is the program's name; 0 when none);\n"
+     "--at 0: position 0, BATCHFILE is not read by pick-sim",
+     [](Parse& p, const std::string& v, std::string* error) {
+       long long n;
+       if (!number_option(v, 0x7FFFFFFF, "a line number", &n, "at", error)) return false;
+       p.inv->at_line = (long)n;
+       return true;
+     }},
+    {"fault", "NAME",
+     "no-interpreter, no-signature, no-batch, foreign-owner,\n"
+     "z-block (memory image); no-console (reopening standard\n"
+     "input fails), no-tell (the file position cannot be told),\n"
+     "read-error or critical-error (every read of a file pick\n"
+     "opens fails), stdin-read-error (reading redirected\n"
+     "standard input fails)",
+     [](Parse& p, const std::string& v, std::string* error) {
+       if (parse_fault(v, &p.inv->machine)) return true;
+       *error = "--fault " + v +
+                ": expected no-interpreter, no-signature, no-batch, foreign-owner, z-block, "
+                "no-console, no-tell, read-error, critical-error or stdin-read-error";
+       return false;
+     }},
+    {"reads-before-fault", "N",
+     "reads of a stream that succeed before a read fault\n"
+     "(default 0)",
+     [](Parse& p, const std::string& v, std::string* error) {
+       long long n;
+       if (!number_option(v, 0x7FFFFFFF, "a number of reads", &n, "reads-before-fault", error))
+         return false;
+       p.inv->machine.reads_before_failure = (long)n;
+       return true;
+     }},
+    {"dos330-block", nullptr, "DOS 3: the batch block as DOS 3.30 lays it out",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->machine.dos330_block = true;
+       return true;
+     }},
+    {"batch-args", "WORDS",
+     "the batch file's own arguments, blank-separated: the\n"
+     "DOS 3.30 block keeps them after its name, and their\n"
+     "offsets in the words of %1 to %9",
+     [](Parse& p, const std::string& v, std::string*) {
+       std::vector<std::string>& words = p.inv->machine.batch_arguments;
+       words.clear();
+       for (size_t at = 0; at < v.size();) {
+         size_t end = v.find(' ', at);
+         if (end == std::string::npos) end = v.size();
+         if (end > at) words.push_back(v.substr(at, end - at));
+         at = end + 1;
+       }
+       return true;
+     }},
+    {"heap", "BYTES",
+     "the most pick may allocate in all, its records counted\n"
+     "at their host sizes, not DOS's (default: no limit)",
+     [](Parse& p, const std::string& v, std::string* error) {
+       long long n;
+       if (!number_option(v, 0x7FFFFFFFFFFFLL, "a number of bytes", &n, "heap", error))
+         return false;
+       p.inv->machine.heap_limit = n;
+       return true;
+     }},
+    {"keys", "SCRIPT",
+     "console keys in order, separated by blanks or commas:\n"
+     "a printable character, Enter Esc Space Tab BS,\n"
+     "^A..^_, Up Down Left Right PgUp PgDn CtrlLeft\n"
+     "CtrlRight (0 and the scan code), 0xNN (any byte),\n"
+     "F1..F10 Ins Del (the PC-9800's: ESC and a letter);\n"
+     "keys joined by + arrive together (Esc+S is F1)",
+     [](Parse& p, const std::string& v, std::string* error) {
+       Machine& m = p.inv->machine;
+       if (!parse_key_script(v, &m.keys, &m.keys_together, error)) return false;
+       p.inv->keys_given = true;
+       return true;
+     }},
+    {"key-codes", "SCRIPT",
+     "prints the codes of a --keys script as hexadecimal\n"
+     "bytes, + within a key (\"00+50 0D\"), and ends",
+     [](Parse& p, const std::string& v, std::string* error) {
+       p.inv->key_codes.clear();
+       p.inv->key_codes_together.clear();
+       if (!parse_key_script(v, &p.inv->key_codes, &p.inv->key_codes_together, error)) {
+         *error = "--key-codes" + error->substr(error->find(':'));
+         return false;
+       }
+       p.inv->print_key_codes = true;
+       return true;
+     }},
+    {"interrupt", "N=DX,...",
+     "software interrupt N answers these DX values in turn,\n"
+     "then 0xFFFF (numbers decimal or 0x hex)",
+     [](Parse& p, const std::string& v, std::string* error) {
+       uint8_t number;
+       std::vector<uint16_t> answers;
+       if (!parse_interrupt(v, &number, &answers, error)) return false;
+       std::vector<uint16_t>& all = p.inv->machine.interrupts[number];  // a repeated N goes on
+       all.insert(all.end(), answers.begin(), answers.end());
+       return true;
+     }},
+    {"report", "FILE",
+     "writes JSON: exit_code, batch_position,\n"
+     "continues_at_line, continues_with, interrupt_calls",
+     [](Parse& p, const std::string& v, std::string*) {
+       p.inv->report_file = v;
+       return true;
+     }},
+    {"console", "FILE", "writes the raw console bytes",
+     [](Parse& p, const std::string& v, std::string*) {
+       p.inv->console_file = v;
+       return true;
+     }},
+    {"screen", "FILE", "writes the final 80x25 screen as UTF-8 text",
+     [](Parse& p, const std::string& v, std::string*) {
+       p.inv->screen_file = v;
+       return true;
+     }},
+    {"inline", nullptr,
+     "a live menu draws on the terminal's screen as it\n"
+     "is, not on the alternate screen, and stays there",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->inline_screen = true;
+       return true;
+     }},
+    {"utf8", nullptr,
+     "pick's standard output and error as UTF-8 with LF\n"
+     "line ends, not as DOS text (Shift-JIS, CR LF)",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->utf8_streams = true;
+       return true;
+     }},
+    {"quiet", nullptr, "no closing line after a live run",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->quiet = true;
+       return true;
+     }},
+    {"check", nullptr,
+     "reports what will go wrong with BATCHFILE on DOS, one\n"
+     "line a finding; status 0 clean, 1 warnings, 2 errors",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->check = true;
+       return true;
+     }},
+    {"to-dos", "FILE",
+     "writes BATCHFILE to FILE as Shift-JIS with CR LF (from\n"
+     "UTF-8); with --check, checks FILE",
+     [](Parse& p, const std::string& v, std::string* error) {
+       if (v.empty()) {
+         *error = "--to-dos needs a file name";
+         return false;
+       }
+       p.inv->to_dos_file = v;
+       return true;
+     }},
+    {"ja", nullptr, "the --check report in Japanese (so too in a ja locale)",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->japanese = true;
+       return true;
+     }},
+    {"help", nullptr, "shows this text",
+     [](Parse& p, const std::string&, std::string*) {
+       p.inv->help = true;
+       return true;
+     }},
+};
+
+const OptionRow* find_option(const std::string& name) {
+  for (const OptionRow& row : OPTIONS)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+// The column where an option's text begins in --help.
+constexpr size_t HELP_COLUMN = 23;
+
+std::string make_usage() {
+  std::string text = USAGE_HEAD;
+  for (const OptionRow& row : OPTIONS) {
+    std::string line = std::string("  --") + row.name;
+    if (row.argument != nullptr) line += std::string(" ") + row.argument;
+    line.resize(line.size() < HELP_COLUMN ? HELP_COLUMN : line.size() + 2, ' ');
+    for (const char* p = row.help; *p != '\0'; ++p) {
+      line += *p;
+      if (*p == '\n') line.append(HELP_COLUMN, ' ');
+    }
+    text += line + "\n";
+  }
+  return text + USAGE_FOOT;
+}
+
+}  // namespace
+
 bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std::string* error) {
-  bool tail_given = false;
+  Parse p = {inv, false};
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -302,104 +498,23 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
       name = name.substr(0, equals);
       has_value = true;
     }
-    if (name == "help" || name == "inline" || name == "utf8" || name == "quiet" ||
-        name == "dos330-block") {
-      if (has_value) {
-        *error = "--" + name + " takes no value";
-        return false;
-      }
-      if (name == "help") inv->help = true;
-      if (name == "inline") inv->inline_screen = true;
-      if (name == "utf8") inv->utf8_streams = true;
-      if (name == "quiet") inv->quiet = true;
-      if (name == "dos330-block") inv->machine.dos330_block = true;
-      continue;
-    }
-    if (!takes_value(name)) {
+    const OptionRow* row = find_option(name);
+    if (row == nullptr) {
       *error = "unknown option --" + name;
       return false;
     }
-    if (!has_value) {
+    if (row->argument == nullptr && has_value) {
+      *error = "--" + name + " takes no value";
+      return false;
+    }
+    if (row->argument != nullptr && !has_value) {
       if (i + 1 >= args.size()) {
         *error = "--" + name + " needs a value";
         return false;
       }
       value = args[++i];
     }
-    Machine& m = inv->machine;
-    long long n;
-    if (name == "tail") {
-      m.tail = value;
-      tail_given = true;
-    } else if (name == "program") {
-      if (value.empty()) {
-        *error = "--program needs a path";
-        return false;
-      }
-      m.program = value;
-    } else if (name == "dos") {
-      if (!parse_number(value, 0, 255, &n)) {
-        *error = "--dos " + value + ": expected a major version from 0 to 255";
-        return false;
-      }
-      m.dos_version = (int)n;
-    } else if (name == "at") {
-      if (!parse_number(value, 0, 0x7FFFFFFF, &n)) {
-        *error = "--at " + value + ": expected a line number";
-        return false;
-      }
-      inv->at_line = (long)n;
-    } else if (name == "fault") {
-      if (!parse_fault(value, &m)) {
-        *error = "--fault " + value +
-                 ": expected no-interpreter, no-signature, no-batch, foreign-owner, z-block, "
-                 "no-console, no-tell, read-error, critical-error or stdin-read-error";
-        return false;
-      }
-    } else if (name == "reads-before-fault") {
-      if (!parse_number(value, 0, 0x7FFFFFFF, &n)) {
-        *error = "--reads-before-fault " + value + ": expected a number of reads";
-        return false;
-      }
-      m.reads_before_failure = (long)n;
-    } else if (name == "batch-args") {
-      m.batch_arguments.clear();
-      for (size_t at = 0; at < value.size();) {
-        size_t end = value.find(' ', at);
-        if (end == std::string::npos) end = value.size();
-        if (end > at) m.batch_arguments.push_back(value.substr(at, end - at));
-        at = end + 1;
-      }
-    } else if (name == "heap") {
-      if (!parse_number(value, 0, 0x7FFFFFFFFFFFLL, &n)) {
-        *error = "--heap " + value + ": expected a number of bytes";
-        return false;
-      }
-      m.heap_limit = n;
-    } else if (name == "keys") {
-      if (!parse_key_script(value, &m.keys, &m.keys_together, error)) return false;
-      inv->keys_given = true;
-    } else if (name == "key-codes") {
-      inv->key_codes.clear();
-      inv->key_codes_together.clear();
-      if (!parse_key_script(value, &inv->key_codes, &inv->key_codes_together, error)) {
-        *error = "--key-codes" + error->substr(error->find(':'));
-        return false;
-      }
-      inv->print_key_codes = true;
-    } else if (name == "interrupt") {
-      uint8_t number;
-      std::vector<uint16_t> answers;
-      if (!parse_interrupt(value, &number, &answers, error)) return false;
-      std::vector<uint16_t>& all = m.interrupts[number];  // a repeated N goes on
-      all.insert(all.end(), answers.begin(), answers.end());
-    } else if (name == "report") {
-      inv->report_file = value;
-    } else if (name == "console") {
-      inv->console_file = value;
-    } else if (name == "screen") {
-      inv->screen_file = value;
-    }
+    if (!row->apply(p, value, error)) return false;
   }
   if (inv->help || inv->print_key_codes) return true;
   if (i >= args.size()) {
@@ -412,7 +527,7 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
     return false;
   }
   if (i < args.size()) {
-    if (tail_given) {
+    if (p.tail_given) {
       *error = "--tail and WORDs after BATCHFILE exclude each other";
       return false;
     }
@@ -425,6 +540,9 @@ bool parse_invocation(const std::vector<std::string>& args, Invocation* inv, std
   return true;
 }
 
-const char* usage_text() { return USAGE; }
+const char* usage_text() {
+  static const std::string text = make_usage();
+  return text.c_str();
+}
 
 }  // namespace sim

@@ -29,6 +29,9 @@ struct Invocation {
   bool print_key_codes = false;
   std::vector<uint8_t> key_codes;
   std::vector<bool> key_codes_together;
+  bool check = false;        // --check: a report on BATCHFILE instead of a run
+  std::string to_dos_file;   // --to-dos: BATCHFILE written as DOS text there
+  bool japanese = false;     // --ja: the report in Japanese
 };
 
 // The --key-codes line: the codes as two hexadecimal digits each, '+'

@@ -3,7 +3,8 @@
 // polls without pause, as on DOS), console bytes written through the
 // console-to-terminal translation, and the restoring at the end, also from
 // a signal handler; pick's streams held while the menu's screen is up, and
-// translated to UTF-8 when asked.
+// translated to UTF-8 when asked. A terminal too small for the menu is
+// named before the menu starts; a resized one is drawn again.
 #include "pick-sim/live_terminal.h"
 
 #include <errno.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "pick-sim/key_decoder.h"
+#include "pick-sim/menu_extent.h"
 #include "pick-sim/terminal_text.h"
 #include "platform/sim/sim.h"
 
@@ -52,11 +54,14 @@ struct Terminal {
   bool installed[SIGNAL_COUNT] = {};
 
   std::string output;  // translated console bytes not yet written
+  std::string console;  // every console byte of the run, for a redraw
   ConsoleToTerminal screen;
   KeyDecoder keys;
   long long last_byte_ms = 0;  // when the last key byte came
   std::vector<std::pair<int, std::string>> held;  // stream output for the end
-  int columns = 0, rows = 0;  // the terminal's size at the start, 0 when unknown
+  int columns = 0, rows = 0;  // the terminal's size, 0 when unknown
+  struct sigaction old_resize;
+  bool resize_installed = false;
 };
 
 Terminal& terminal() {
@@ -65,6 +70,19 @@ Terminal& terminal() {
 }
 
 volatile sig_atomic_t restored = 0;
+volatile sig_atomic_t resized = 0;
+
+void on_resize(int) { resized = 1; }
+
+// The terminal's size now; false when it has none.
+bool read_size() {
+  Terminal& t = terminal();
+  struct winsize size;
+  if (ioctl(t.fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  t.columns = size.ws_col;
+  t.rows = size.ws_row;
+  return true;
+}
 
 long long now_ms() {
   struct timespec t;
@@ -104,12 +122,55 @@ void install_handlers() {
     sigfillset(&action.sa_mask);
     if (sigaction(ENDING_SIGNALS[i], &action, &t.old_actions[i]) == 0) t.installed[i] = true;
   }
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = on_resize;
+  action.sa_flags = SA_RESTART;  // poll still wakes: it is never restarted
+  sigemptyset(&action.sa_mask);
+  t.resize_installed = sigaction(SIGWINCH, &action, &t.old_resize) == 0;
 }
 
 void remove_handlers() {
   Terminal& t = terminal();
   for (int i = 0; i < SIGNAL_COUNT; ++i)
     if (t.installed[i]) sigaction(ENDING_SIGNALS[i], &t.old_actions[i], nullptr);
+  if (t.resize_installed) sigaction(SIGWINCH, &t.old_resize, nullptr);
+}
+
+void say(const std::string& text) { write_all(terminal().fd, text.data(), text.size()); }
+
+// A terminal that cuts off a page of the menu is named before the menu
+// starts, with what it needs; the menu starts on a key, or as soon as the
+// terminal is made large enough. The console's own screen is 80x25, or 80x24
+// while the function-key line is shown, so most menus fit 80x24.
+void wait_for_room() {
+  Terminal& t = terminal();
+  MenuExtent need = menu_extent(t.columns, t.rows);
+  if (need.page == 0 || t.columns == 0) return;
+  auto size = [](int columns, int rows) {
+    return std::to_string(columns) + "x" + std::to_string(rows);
+  };
+  say("pick-sim: page " + std::to_string(need.page) + " of the menu needs a terminal of " +
+      size(need.columns, need.rows) + ", this one is " + size(t.columns, t.rows) +
+      ";\r\npick-sim: make it larger, or press a key to show the menu cut off\r\n");
+  for (;;) {
+    if (resized) {
+      resized = 0;
+      if (read_size() && menu_extent(t.columns, t.rows).page == 0) return;
+    }
+    struct pollfd p = {t.fd, POLLIN, 0};
+    int ready = poll(&p, 1, 200);
+    if (ready > 0) {
+      // A key starts the menu and is used up; a terminal that hung up is
+      // found out by the menu's first poll.
+      uint8_t block[64];
+      if ((p.revents & POLLIN) != 0) {
+        ssize_t ignored = read(t.fd, block, sizeof block);
+        (void)ignored;
+      }
+      return;
+    }
+  }
 }
 
 int open_terminal() {
@@ -145,13 +206,10 @@ bool start() {
   raw.c_cflag = (raw.c_cflag & ~(tcflag_t)(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  struct winsize size;
-  if (ioctl(t.fd, TIOCGWINSZ, &size) == 0) {
-    t.columns = size.ws_col;
-    t.rows = size.ws_row;
-  }
+  read_size();
   install_handlers();
   tcsetattr(t.fd, TCSANOW, &raw);
+  wait_for_room();
   if (!t.choices.inline_screen) write_all(t.fd, ENTER_ALTERNATE, sizeof ENTER_ALTERNATE - 1);
   t.went_live = true;
   return true;
@@ -181,12 +239,27 @@ bool live_console() {
 
 void live_put(uint8_t byte) {
   Terminal& t = terminal();
+  t.console += (char)byte;
   t.output += t.screen.put(byte);
   if (t.output.size() >= OUTPUT_FLUSH) flush_output();
 }
 
+// After a resize the terminal may have cut or moved what it showed: the
+// screen again, from every console byte of the run.
+void redraw() {
+  Terminal& t = terminal();
+  read_size();
+  t.screen = ConsoleToTerminal();
+  t.output = t.choices.inline_screen ? "" : "\x1b[m\x1b[H\x1b[2J";
+  for (char c : t.console) t.output += t.screen.put((uint8_t)c);
+}
+
 int16_t live_poll() {
   Terminal& t = terminal();
+  if (resized) {
+    resized = 0;
+    redraw();
+  }
   flush_output();  // the screen is complete before pick waits
   uint8_t code;
   if (t.keys.next(&code)) return code;
@@ -233,15 +306,6 @@ void live_end() {
   t.fd = -1;
   for (const auto& h : t.held) write_all(h.first, h.second.data(), h.second.size());
   t.held.clear();
-  if (t.columns > 0 && t.rows > 0 &&
-      (t.columns < ScreenModel::COLUMNS || t.rows < ScreenModel::ROWS)) {
-    // The menu was cut off or wrapped; say why.
-    char note[128];
-    int n = snprintf(note, sizeof note,
-                     "pick-sim: the terminal is %dx%d; the menu needs 80x25\n",
-                     t.columns, t.rows);
-    if (n > 0) write_all(2, note, (size_t)n < sizeof note ? (size_t)n : sizeof note - 1);
-  }
 }
 
 // The host over these: --utf8 keeps one converter a stream, since a pair

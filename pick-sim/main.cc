@@ -15,7 +15,9 @@
 
 #include "base/program.h"
 #include "pick-sim/batch_text.h"
+#include "pick-sim/check.h"
 #include "pick-sim/cli.h"
+#include "pick-sim/dos_text.h"
 #include "pick-sim/live_terminal.h"
 #include "pick-sim/report.h"
 #include "pick-sim/screen_model.h"
@@ -107,6 +109,45 @@ void write_records(uint8_t code) {
     say_where_the_batch_goes_on();
 }
 
+// --to-dos and --check: BATCHFILE made into DOS text, reported on, or both.
+int convert_and_check() {
+  std::string path = invocation.batch_file, error;
+  if (!read_file(path, &batch_contents, &error)) fail("cannot read " + path + ": " + error);
+  if (!invocation.to_dos_file.empty()) {
+    std::string dos;
+    sim::DosTextFault fault;
+    if (!sim::to_dos_text(batch_contents, &dos, &fault)) {
+      char code[16];
+      snprintf(code, sizeof code, "U+%04X", (unsigned)fault.code_point);
+      fprintf(stderr,
+              "pick-sim: %s:%ld: character %ld (\"%s\", %s) has no Shift-JIS form; "
+              "nothing written\n",
+              path.c_str(), fault.line, fault.column, fault.code_point != 0 ? fault.character.c_str() : "?",
+              fault.code_point != 0 ? code : "no UTF-8");
+      return sim::CHECK_ERRORS;
+    }
+    write_file(invocation.to_dos_file, dos);
+    if (!invocation.check) return 0;
+    path = invocation.to_dos_file;
+    batch_contents = dos;
+  }
+  sim::CheckRequest request;
+  request.path = path;
+  request.contents = batch_contents;
+  request.machine = invocation.machine;
+  request.machine.batch_name = path;
+  uint32_t position = 0;
+  sim::offset_after_line(batch_contents,
+                         sim::find_program_line(batch_contents, request.machine.program), &position);
+  request.machine.batch_position = position;
+  request.japanese = invocation.japanese || sim::japanese_locale();
+  std::string report;
+  sim::CheckStatus status = sim::check_batch_file(request, &report);
+  fputs(report.c_str(), stdout);
+  fflush(stdout);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +161,13 @@ int main(int argc, char** argv) {
   if (invocation.print_key_codes) {
     fputs(sim::key_codes_line(invocation.key_codes, invocation.key_codes_together).c_str(), stdout);
     return 0;
+  }
+
+  // Ended as a run of the program ends: what pick allocated lives to the end.
+  if (invocation.check || !invocation.to_dos_file.empty()) {
+    int status = convert_and_check();
+    fflush(nullptr);
+    _exit(status);
   }
 
   sim::Machine& m = invocation.machine;

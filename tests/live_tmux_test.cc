@@ -37,6 +37,19 @@ std::string output_of(const std::string& command) {
   return out;
 }
 
+// Line n of a pane's text, from 1, trailing blanks cut.
+std::string line_of(const std::string& text, int n) {
+  size_t at = 0;
+  for (int i = 1; i < n && at != std::string::npos; ++i) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return "";
+  std::string line = text.substr(at, text.find('\n', at) - at);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 bool tmux_installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // A tmux server with one pane, 80x25 unless told, that runs a shell script.
@@ -75,6 +88,13 @@ class Pane {
 
   void keys(const std::string& names) const {
     std::system((tmux() + " send-keys -t live " + names).c_str());
+  }
+
+  // The window's new size: the program in the pane gets SIGWINCH.
+  void resize(int columns, int rows) const {
+    std::system((tmux() + " resize-window -t live -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows))
+                    .c_str());
   }
 
   // Waits until the pane's text passes the test; false after WAIT_MS.
@@ -131,6 +151,20 @@ std::string around(const std::string& run) {
 }
 
 std::string menu_bat() { return quote(source_path("examples/menu.bat")); }
+
+// A menu whose second page reaches row 25: two entries on page 1, ten on
+// page 2 from row 7, two rows apart; options_before go first on its option line.
+std::string tall_bat(const std::string& options_before) {
+  std::string bat = "@ECHO OFF\r\n:PICK = " + options_before +
+                    "-P :: -L 20,7 -J 60,1\r\nPICK\r\nGOTO END\r\n"
+                    "::Short\r\nREM One\r\nREM Two\r\n::Long\r\n";
+  for (int i = 1; i <= 10; ++i) bat += "REM E" + std::to_string(i) + "\r\nGOTO END\r\n";
+  std::string name = options_before.empty() ? "TALL.BAT" : "TALLN.BAT";
+  temp_file(name, bat + ":END\r\n");
+  return name;
+}
+
+const char NEEDS[] = "pick-sim: page ";  // how the size note begins
 
 TEST(LiveTmux, MovesChangesPageAndSelects) {
   NEED_TMUX();
@@ -257,15 +291,72 @@ TEST(LiveTmux, InlineLeavesTheMenuOnTheScreen) {
       << pane.last();
 }
 
-TEST(LiveTmux, ASmallTerminalIsNamedAtTheEnd) {
+// Whether a terminal is large enough is told before the menu starts: a
+// page that it would cut off is named with the size it needs, and a key
+// starts the menu all the same. The PC-9800 gives the menu 24 rows while
+// its function-key line is shown, so 80x24 is enough but for menus that
+// hide that line and use row 25.
+TEST(LiveTmux, ATooSmallTerminalIsNamedBeforeTheMenu) {
   NEED_TMUX();
-  Pane pane(around("\"$PICK_SIM\" " + menu_bat()), 60, 20);
+  struct Case {
+    std::string batch;
+    int columns, rows;
+    std::string note;  // the first line of the note, or "" for none
+    std::string first_page;  // text of the menu's first page
+  } cases[] = {
+      {menu_bat(), 80, 24, "", "Page 1  Tools"},
+      {tall_bat(""), 80, 24, "", "(1)Short"},  // the function-key line stays: 24 rows
+      {tall_bat("-N "), 80, 24,
+       "pick-sim: page 2 of the menu needs a terminal of 67x25, this one is 80x24;", "(1)Short"},
+      {tall_bat("-N "), 80, 25, "", "(1)Short"},
+      {menu_bat(), 60, 20, "", "Page 1  Tools"},
+      // "Leave the menu" on page 3 ends in column 58; the note wraps here.
+      {menu_bat(), 56, 20, "pick-sim: page 3 of the menu needs a terminal of 58x7", "Page 1  Tools"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch + " in " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    Pane pane(around("\"$PICK_SIM\" " + c.batch), c.columns, c.rows);
+    ASSERT_TRUE(pane.started());
+    if (!c.note.empty()) {
+      ASSERT_TRUE(pane.wait_for(c.note)) << pane.last();
+      EXPECT_NE(pane.last().find("or press a key"), std::string::npos)
+          << pane.last();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(pane.text().find(c.first_page), std::string::npos) << "the menu did not wait";
+      pane.keys("Space");  // starts the menu, and is not a key of the menu
+    }
+    ASSERT_TRUE(pane.wait_for(c.first_page)) << pane.last();
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+    EXPECT_NE(pane.last().find(": GOTO END\nstatus 0"), std::string::npos) << pane.last();
+    if (c.note.empty()) EXPECT_EQ(pane.last().find(NEEDS), std::string::npos) << pane.last();
+  }
+}
+
+// A terminal made large enough starts the waiting menu; a resize while the
+// menu runs draws it again where it belongs, whatever the terminal kept.
+TEST(LiveTmux, AResizeStartsTheMenuAndDrawsItAgain) {
+  NEED_TMUX();
+  Pane pane(around("\"$PICK_SIM\" " + tall_bat("-N ")), 80, 24);
   ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
-  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for(NEEDS)) << pane.last();
+  pane.resize(80, 25);
+  ASSERT_TRUE(pane.wait_for("(1)Short")) << pane.last();
+  pane.keys("PageDown");
+  ASSERT_TRUE(pane.wait_for("(2)Long")) << pane.last();
+  EXPECT_TRUE(pane.wait_for_cursor_on("E1")) << pane.last();
+  // Narrowed and shortened, the terminal loses the right and lower parts.
+  pane.resize(30, 6);
+  pane.resize(80, 25);
+  EXPECT_TRUE(pane.wait_until([](const std::string& t) {
+    return line_of(t, 1) == std::string(59, ' ') + "(2)Long" &&
+           line_of(t, 7) == std::string(19, ' ') + "E1" &&
+           line_of(t, 25) == std::string(19, ' ') + "E10";
+  })) << pane.last();
+  EXPECT_TRUE(pane.wait_for_cursor_on("E1")) << pane.last();  // the attributes too
+  pane.keys("Down Enter");
   ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
-  EXPECT_NE(pane.last().find("pick-sim: the terminal is 60x20; the menu needs 80x25\n"
-                             "pick-sim: the batch file goes on at line 5"),
+  EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 12: GOTO END"),
             std::string::npos)
       << pane.last();
 }

@@ -34,6 +34,10 @@ void write_process_stream(int fd, const std::string& bytes) {
 
 namespace sim {
 
+void (*line_hook)(int32_t offset) = nullptr;
+void (*alloc_hook)(void* block, uint16_t size) = nullptr;
+void (*free_hook)(void* block) = nullptr;
+
 void attach_host(Host* host) { state().host = host; }
 
 bool stdin_reopened() { return state().stdin_reopened; }
@@ -94,11 +98,16 @@ void* platform_alloc(uint16_t size) {
   sim::detail::State& s = state();
   if (s.machine.heap_limit >= 0 && s.heap_used + size > s.machine.heap_limit) return nullptr;
   s.heap_used += size;
-  return malloc(size == 0 ? 1 : size);
+  void* block = malloc(size == 0 ? 1 : size);
+  if (sim::alloc_hook != nullptr) sim::alloc_hook(block, size);
+  return block;
 }
 
 // Freed bytes are not given back to the limit: it bounds what was handed out.
-void platform_free(void* block) { free(block); }
+void platform_free(void* block) {
+  if (sim::free_hook != nullptr && block != nullptr) sim::free_hook(block);
+  free(block);
+}
 
 void ignore_interrupt_signal() {
   signal(SIGINT, SIG_IGN);

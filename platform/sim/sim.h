@@ -169,4 +169,12 @@ constexpr uint8_t KEYS_RAN_OUT = 125;
 // after which the program is taken to wait for ever.
 constexpr long USED_UP_CALL_LIMIT = 100000;
 
+// Observers of a run, for pick-sim --check: each is called, when set, for
+// every line pick is about to read from a file it opened (with the offset
+// the line starts at), and for every block handed out or released. Null for
+// none; they stay over boot.
+extern void (*line_hook)(int32_t offset);
+extern void (*alloc_hook)(void* block, uint16_t size);
+extern void (*free_hook)(void* block);
+
 }  // namespace sim

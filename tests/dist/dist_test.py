@@ -441,7 +441,8 @@ def main(argv):
         with tempfile.TemporaryDirectory() as tmp:
             r = subprocess.run(["lha", "xq", os.path.abspath(lzh)], cwd=tmp,
                                capture_output=True, text=True)
-            got = tree(tmp)
+            # lhasa gives the names of a DOS archive in lower case.
+            got = {name.upper(): data for name, data in tree(tmp).items()}
             if r.returncode != 0 or got != staged:
                 problems.append(f"{base}.LZH does not extract to the files ({r.stderr.strip()})")
     else:

@@ -61,8 +61,9 @@ from link_map import LinkMap  # noqa: E402
 try:
     import unicorn
     from unicorn import x86_const as X
-except ImportError:  # reported by main()
+except ImportError as e:  # reported by main(), as it is: the package may be there
     unicorn = None
+    UNICORN_ERROR = f"{sys.executable} cannot import unicorn: {e}"
 
 SKIP = 77
 KEYS_RAN_OUT = sc.KEYS_RAN_OUT
@@ -827,7 +828,7 @@ def main():
     args = p.parse_args()
     sc.use_pick_sim(args.sim)
     if unicorn is None:
-        print("SKIPPED: python3-unicorn is missing (apt-get install python3-unicorn)")
+        print(f"SKIPPED: {UNICORN_ERROR} (tools/setup.sh dos installs it)")
         return SKIP
     return {"check": check, "count": count, "stack": stack, "audit": audit}[args.mode](args)
 

@@ -7,7 +7,7 @@ leave BX, CX, SI and the stack as they were.
 
     multiply_check.py INTERRUPTS86.ASM NASM
 
-Exit code 77 (skipped) when python3-unicorn is missing."""
+Exit code 77 (skipped) when unicorn cannot be imported, with the reason."""
 
 import random
 import subprocess
@@ -17,8 +17,8 @@ import tempfile
 try:
     from unicorn import Uc, UC_ARCH_X86, UC_MODE_16
     from unicorn import x86_const as r
-except ImportError:
-    print("python3-unicorn is not installed: skipped")
+except ImportError as e:  # as it is: the package may be there, and its import fail
+    print(f"SKIPPED: {sys.executable} cannot import unicorn: {e} (tools/setup.sh dos installs it)")
     sys.exit(77)
 
 ORIGIN, RETURN, STACK = 0x100, 0x1000, 0x8000

@@ -30,6 +30,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mdtext  # noqa: E402
+from lzh import write_archive as write_lzh  # noqa: E402
 
 # The examples: DOS name, and what the start files say of each.
 EXAMPLES = {
@@ -294,8 +295,8 @@ def main(argv):
     a = p.parse_args(argv[1:])
     try:
         base = archive_base(a.version)
-        for program, package in (("lha", "jlha-utils"), ("zip", "zip"), ("mformat", "mtools"),
-                                 ("mcopy", "mtools"), ("mmd", "mtools")):
+        for program, package in (("zip", "zip"), ("mformat", "mtools"), ("mcopy", "mtools"),
+                                 ("mmd", "mtools")):
             need(program, package)
         if not os.path.exists(a.pick_sim):
             raise Missing(f"{a.pick_sim} is not there: build it first (cmake --build)")
@@ -323,7 +324,7 @@ def main(argv):
                 os.remove(f)
         # Header level 0, -lh5-: what LHA for MS-DOS reads, with plain
         # names; a folder stands in a name as 386\PICK.EXE.
-        run([need("lha", "jlha-utils"), "a0q", os.path.abspath(lzh), *names], cwd=stage)
+        write_lzh(lzh, [(name, data, when) for name, data in files])
         # -X: no Unix extra fields, -D: no folder entries.
         run([need("zip", "zip"), "-X", "-D", "-q", os.path.abspath(zip_), *names], cwd=stage)
 

@@ -1,0 +1,34 @@
+// Batch files written on a modern computer, made into DOS text: UTF-8 to
+// Shift-JIS and every line end to CR LF (pick-sim --to-dos), and the tests
+// of the check that tell what a file is.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace sim {
+
+// True when bytes is UTF-8 with at least one character beyond ASCII, or
+// begins with UTF-8's byte order mark: Shift-JIS text almost never is.
+bool looks_like_utf8(const std::string& bytes);
+
+// The Shift-JIS code of a code point (one byte below 100h), or 0 for none.
+uint16_t sjis_code(uint32_t code_point);
+
+// Where a conversion stopped: the line and the character of it (both from
+// 1) and what that character is.
+struct DosTextFault {
+  long line = 0;
+  long column = 0;
+  uint32_t code_point = 0;  // 0 for bytes that are no UTF-8
+  std::string character;    // its UTF-8 bytes
+};
+
+// The file as DOS text: UTF-8 (as looks_like_utf8 finds it) converted to
+// Shift-JIS without its byte order mark, other bytes kept; then LF, CR and
+// a last line without an end all ending in CR LF. False at a character with
+// no Shift-JIS form, with fault set.
+bool to_dos_text(const std::string& bytes, std::string* dos, DosTextFault* fault);
+
+}  // namespace sim

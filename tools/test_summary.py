@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""The end of tools/test.sh: one block that says how the run went, and one
+verdict line at the very end.
+
+It reads ctest's JUnit report for the counts, the failed tests and every
+skipped test with its reason. A skip passes only when its reason names a
+fixture of ../shared that is not there (--absent NAME=WORD,WORD: a reason
+holding one of the words); any other skip is for something tools/setup.sh
+installs, and fails the run. The output of each failed test comes first,
+above the block."""
+
+import argparse
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+OUTPUT_LINES = 30  # of a failed test's output, the last ones
+
+
+def skip_reason(output):
+    """The line of a skipped test's output that says why."""
+    lines = [l.strip() for l in output.splitlines()]
+    for i, line in enumerate(lines):
+        m = re.match(r"SKIPPED:?\s*(.*)", line)
+        if m and m.group(1):
+            return m.group(1)
+        # GoogleTest: "file:line: Skipped", the message on the next line.
+        if line.endswith(": Skipped") and i + 1 < len(lines) and lines[i + 1]:
+            return lines[i + 1]
+    said = [l for l in lines if l]
+    return said[-1] if said else "(no reason given)"
+
+
+def read_junit(path):
+    """[(name, status, output)]: status run, fail, skip or notrun."""
+    cases = []
+    for case in ET.parse(path).getroot().iter("testcase"):
+        status = case.get("status", "run")
+        skipped = case.find("skipped")
+        if status == "notrun" and skipped is not None and \
+                (skipped.get("message") or "").startswith("SKIP_"):
+            status = "skip"
+        out = case.find("system-out")
+        cases.append((case.get("name"), status, (out.text or "") if out is not None else ""))
+    return cases
+
+
+def absent_fixtures(specs):
+    """[(name, [words])] from NAME=WORD,WORD."""
+    out = []
+    for spec in specs:
+        name, _, words = spec.rpartition("=")
+        out.append((name, [w for w in words.split(",") if w]))
+    return out
+
+
+def duration(seconds):
+    m, s = divmod(int(seconds), 60)
+    return f"{m} min {s} s" if m else f"{s} s"
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--junit", required=True)
+    p.add_argument("--ctest-status", type=int, required=True)
+    p.add_argument("--ctest-seconds", type=int, default=0)
+    p.add_argument("--absent", action="append", default=[], metavar="NAME=WORDS")
+    p.add_argument("--sanitizers", type=int, required=True, help="the sanitizer run's status")
+    p.add_argument("--fuzz", type=int, required=True, help="the fuzz run's status")
+    p.add_argument("--fuzz-summary", required=True)
+    p.add_argument("--logs", default="build/logs")
+    p.add_argument("--seconds", type=int, default=0, help="the whole run's time")
+    a = p.parse_args()
+
+    problems = []
+    block = ["", "== tools/test.sh: summary =="]
+    absent = absent_fixtures(a.absent)
+    try:
+        cases = read_junit(a.junit)
+    except (OSError, ET.ParseError) as e:
+        cases = None
+        problems.append("no ctest report")
+        block.append(f"ctest:      no report ({e}); log {a.logs}/ctest.log")
+
+    allowed_skips = 0
+    if cases is not None:
+        failed = [c for c in cases if c[1] in ("fail", "notrun")]
+        skipped = [c for c in cases if c[1] == "skip"]
+        passed = sum(1 for c in cases if c[1] == "run")
+        for name, status, output in failed:
+            tail = output.rstrip("\n").splitlines()[-OUTPUT_LINES:]
+            print(f"---- {name}: {'not run' if status == 'notrun' else 'failed'}; "
+                  f"the end of its output:")
+            print("\n".join(tail) if tail else "(no output)")
+        block.append(f"ctest:      {len(cases)} tests: {passed} passed, {len(failed)} failed, "
+                     f"{len(skipped)} skipped ({duration(a.ctest_seconds)}; "
+                     f"log {a.logs}/ctest.log)")
+        if failed:
+            block.append("failed:     " + " ".join(n for n, _, _ in failed))
+            problems.append(f"{len(failed)} test{'s' if len(failed) > 1 else ''} failed")
+        bad_skips = []
+        for name, _, output in skipped:
+            reason = skip_reason(output)
+            fixture = next((f for f, words in absent if any(w in reason for w in words)), None)
+            if fixture:
+                allowed_skips += 1
+                block.append(f"skipped:    {name}: {reason}")
+            else:
+                bad_skips.append(name)
+                block.append(f"skipped:    {name}: {reason} (NOT ALLOWED: not an absent "
+                             f"../shared fixture; tools/setup.sh installs everything else)")
+        if bad_skips:
+            problems.append(f"{len(bad_skips)} test{'s' if len(bad_skips) > 1 else ''} skipped "
+                            f"for no absent fixture")
+        if not cases:
+            problems.append("ctest ran no test")
+        if not failed and a.ctest_status != 0:
+            problems.append(f"ctest ended with status {a.ctest_status}")
+    for name, _ in absent:
+        block.append(f"absent:     {name}: the tests that need it are left out or skipped")
+
+    ok = a.sanitizers == 0
+    block.append("sanitizers: pick_tests and pick_cli_tests under ASan and UBSan: "
+                 f"{'passed' if ok else 'FAILED'} (log {a.logs}/sanitizers.log)")
+    if not ok:
+        problems.append("the sanitizer run failed")
+
+    try:
+        fuzz_lines = open(a.fuzz_summary).read().splitlines()
+    except OSError:
+        fuzz_lines = []
+    findings = [l for l in fuzz_lines if "FINDING" in l]
+    runs = sum(int(m.group(1)) for l in fuzz_lines for m in [re.search(r": (\d+) executions", l)] if m)
+    if a.fuzz == 0 and fuzz_lines and not findings:
+        block.append(f"fuzz:       {len(fuzz_lines)} targets, {runs:,} executions: no finding "
+                     f"(log {a.logs}/fuzz.log)")
+    else:
+        block.append(f"fuzz:       FAILED (log {a.logs}/fuzz.log)")
+        block.extend("            " + l for l in findings)
+        problems.append("the fuzz run found something" if findings else "the fuzz run failed")
+
+    took = f" in {duration(a.seconds)}" if a.seconds else ""
+    if problems:
+        verdict = f"verdict:    FAIL{took}: " + "; ".join(problems)
+    else:
+        note = f" ({allowed_skips} skipped for absent fixtures)" if allowed_skips else ""
+        verdict = f"verdict:    PASS{took}{note}"
+    print("\n".join(block))
+    print(verdict)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

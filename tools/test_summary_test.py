@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""tools/test_summary.py on small ctest reports: the counts, each skip with
+its reason, which skips pass, and the one verdict line at the end."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def case(name, status, output, skipped=None):
+    skip = f'<skipped message="{skipped}"/>' if skipped else ""
+    fail = '<failure message=""/>' if status == "fail" else ""
+    return (f'<testcase name="{name}" classname="{name}" time="0" status="{status}">'
+            f"{skip}{fail}<system-out>{output}</system-out></testcase>")
+
+
+PASS = case("unit", "run", "ok")
+GTEST_SKIP = case("LiveTmux.X", "notrun", "[ RUN ] LiveTmux.X\nlive.cc:9: Skipped\n"
+                  "tmux is not installed\n[  SKIPPED ] LiveTmux.X", "SKIP_REGULAR_EXPRESSION_MATCHED")
+MSDOS4_SKIP = case("real_command.dir", "notrun",
+                   "SKIPPED: ../shared/msdos4 is not there", "SKIP_RETURN_CODE=77")
+WATCOM_SKIP = case("pc98.menu", "notrun",
+                   "SKIPPED: missing --pick-exe build/dos/PICK.EXE", "SKIP_RETURN_CODE=77")
+UNICORN_SKIP = case("dos_8086_multiply", "notrun",
+                    "SKIPPED: python3 cannot import unicorn: No module named 'distutils'",
+                    "SKIP_RETURN_CODE=77")
+FAIL = case("dos_boot", "fail", "line 1\nthe reason")
+NOT_RUN = case("dos_expectations", "notrun", "", "Fixture dependency failed")
+
+MSDOS4 = ["--absent", "../shared/msdos4=msdos4"]
+WATCOM = ["--absent", "Open Watcom=PICK.EXE,Watcom"]
+
+# (cases, ctest status, extra arguments, lines the output must hold, verdict's start)
+CASES = [
+    ([PASS], 0, [], ["ctest:      1 tests: 1 passed, 0 failed, 0 skipped"], "verdict:    PASS"),
+    ([PASS, MSDOS4_SKIP], 0, MSDOS4,
+     ["skipped:    real_command.dir: ../shared/msdos4 is not there",
+      "absent:     ../shared/msdos4: the tests that need it are left out or skipped"],
+     "verdict:    PASS (1 skipped for absent fixtures)"),
+    # A fixture that is there allows no skip in its name.
+    ([PASS, MSDOS4_SKIP], 0, [], ["skipped:    real_command.dir: ../shared/msdos4 is not there "
+                                  "(NOT ALLOWED"], "verdict:    FAIL: 1 test skipped"),
+    ([WATCOM_SKIP, MSDOS4_SKIP], 0, MSDOS4 + WATCOM,
+     ["skipped:    pc98.menu: missing --pick-exe build/dos/PICK.EXE"], "verdict:    PASS"),
+    # A skip for a package, even with a fixture absent, fails the run.
+    ([PASS, UNICORN_SKIP], 0, MSDOS4,
+     ["skipped:    dos_8086_multiply: python3 cannot import unicorn: No module named "
+      "'distutils' (NOT ALLOWED"], "verdict:    FAIL: 1 test skipped"),
+    ([GTEST_SKIP], 0, [], ["skipped:    LiveTmux.X: tmux is not installed (NOT ALLOWED"],
+     "verdict:    FAIL"),
+    ([PASS, FAIL, NOT_RUN], 8, [],
+     ["---- dos_boot: failed; the end of its output:", "the reason",
+      "---- dos_expectations: not run", "failed:     dos_boot dos_expectations"],
+     "verdict:    FAIL: 2 tests failed"),
+    ([], 0, [], ["ctest:      0 tests"], "verdict:    FAIL: ctest ran no test"),
+    ([PASS], 0, ["--sanitizers", "1", "--fuzz", "1"],
+     ["sanitizers: pick_tests and pick_cli_tests under ASan and UBSan: FAILED",
+      "            fuzz_scanner: FINDING (status 1)"],
+     "verdict:    FAIL: the sanitizer run failed; the fuzz run found something"),
+]
+
+
+def main():
+    failures = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for number, (cases, status, extra, wanted, verdict) in enumerate(CASES, 1):
+            junit = os.path.join(tmp, f"{number}.xml")
+            with open(junit, "w") as f:
+                f.write(f'<?xml version="1.0"?><testsuite>{"".join(cases)}</testsuite>')
+            fuzz = os.path.join(tmp, f"{number}.fuzz")
+            with open(fuzz, "w") as f:
+                if "--fuzz" in extra:
+                    f.write("fuzz_scanner: FINDING (status 1); last lines of x.log:\n")
+                else:
+                    f.write("fuzz_cut: 1000 executions in 20 s, no finding\n")
+            args = ["--sanitizers", "0", "--fuzz", "0"] if "--sanitizers" not in extra else []
+            r = subprocess.run([sys.executable, os.path.join(HERE, "test_summary.py"),
+                                "--junit", junit, "--ctest-status", str(status),
+                                "--fuzz-summary", fuzz, *args, *extra],
+                               capture_output=True, text=True)
+            lines = r.stdout.splitlines()
+            problems = [f"no line {w!r}" for w in wanted if not any(l.startswith(w) for l in lines)]
+            if not lines or not lines[-1].startswith(verdict):
+                problems.append(f"the last line is not {verdict!r}")
+            if (r.returncode == 0) != verdict.startswith("verdict:    PASS"):
+                problems.append(f"status {r.returncode}")
+            if problems:
+                failures += 1
+                print(f"case {number}: " + "; ".join(problems) + "\n" + r.stdout + r.stderr)
+    print(f"{len(CASES) - failures} of {len(CASES)} cases right")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
