@@ -15,19 +15,34 @@
 template <typename File, typename Fill>
 bool take_text_line(File* file, char* line, uint16_t size, Fill fill) {
   if (size == 0) return false;
-  uint16_t n = 0;
-  while (n + 1 < size && !file->ctrl_z && (file->next < file->length || fill(file))) {
-    char c = file->block[file->next];
-    if (c == 0x1A) {
-      file->ctrl_z = true;
-      break;
+  char* out = line;
+  char* const last = line + (size - 1);  // the place of the NUL
+  while (out != last && !file->ctrl_z && (file->next < file->length || fill(file))) {
+    // The bytes of the buffer are taken through locals: a store into line
+    // may alias *file, which would make every byte read its fields again.
+    const char* from = file->block + file->next;
+    uint16_t count = (uint16_t)(file->length - file->next);
+    if (count > (uint16_t)(last - out)) count = (uint16_t)(last - out);
+    const char* const end = from + count;
+    bool line_ends = false;
+    while (from != end) {
+      char c = *from;
+      if (c == 0x1A) {
+        file->ctrl_z = true;
+        break;
+      }
+      ++from;
+      if (c == '\r') continue;
+      *out++ = c;
+      if (c == '\n') {
+        line_ends = true;
+        break;
+      }
     }
-    ++file->next;
-    if (c == '\r') continue;
-    line[n++] = c;
-    if (c == '\n') break;
+    file->next = (uint16_t)(from - file->block);
+    if (line_ends) break;
   }
-  if (file->failed) n = 0;
-  line[n] = '\0';
-  return n > 0;
+  if (file->failed) out = line;
+  *out = '\0';
+  return out != line;
 }
