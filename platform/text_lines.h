@@ -25,20 +25,28 @@ bool take_text_line(File* file, char* line, uint16_t size, Fill fill) {
     if (count > (uint16_t)(last - out)) count = (uint16_t)(last - out);
     const char* const end = from + count;
     bool line_ends = false;
-    while (from != end) {
+    do {
       char c = *from;
-      if (c == 0x1A) {
-        file->ctrl_z = true;
-        break;
+      // One comparison for the common byte; the three that matter are below it.
+      if ((uint8_t)c <= 0x1A) {
+        if (c == 0x1A) {
+          file->ctrl_z = true;
+          break;
+        }
+        if (c == '\r') {
+          ++from;
+          continue;
+        }
+        if (c == '\n') {
+          ++from;
+          *out++ = c;
+          line_ends = true;
+          break;
+        }
       }
       ++from;
-      if (c == '\r') continue;
       *out++ = c;
-      if (c == '\n') {
-        line_ends = true;
-        break;
-      }
-    }
+    } while (from != end);
     file->next = (uint16_t)(from - file->block);
     if (line_ends) break;
   }
