@@ -88,8 +88,9 @@ int16_t scan_batch_file(const char* name) {
   while (read_text_line(file, line, sizeof line)) {
     char* text = skip_blanks(line);
     char* options;
+    // A title needs no cut at its line feed: cut_to_width stops at the
+    // first control byte.
     if (m.page_marker_length > 0 && begins_with(text, settings.page_marker, m.page_marker_length)) {
-      cut_at_line_feed(text);
       char* title = text + m.page_marker_length;
       int16_t width = cut_to_width(title, settings.page_title_width);
       if (current_entry_count > 0) {
@@ -109,7 +110,6 @@ int16_t scan_batch_file(const char* name) {
         current_entry_count = 0;
       }
       current_entry_count = (int16_t)(current_entry_count + 1);
-      cut_at_line_feed(text);
       char* title = text + m.title_marker_length;
       int16_t width = cut_to_width(title, settings.title_width);
       append_entry(current_entries, title, (BatchPosition)must_tell(file), width);
