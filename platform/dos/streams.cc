@@ -51,9 +51,9 @@ TextFile* new_text_file(uint16_t handle, bool owns_handle) {
   return NULL;
 }
 
-// True when a byte is there to be looked at.
+// True when a byte is there to be looked at. Called only once the buffer is
+// used up (take_text_line looks first).
 bool fill(TextFile* file) {
-  if (file->next < file->length) return true;
   if (file->ended) return false;
   file->block_start += file->length;
   file->length = file->next = 0;
