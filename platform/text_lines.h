@@ -12,8 +12,8 @@
 // used up, so that a byte costs no call. Returns false, with nothing read, at the end of
 // the input and after a failed read: a line cut short by the failure is
 // dropped, so no caller acts on half a line.
-template <typename File, typename Fill>
-bool take_text_line(File* file, char* line, uint16_t size, Fill fill) {
+template <typename File, bool (*fill)(File*)>
+bool take_text_line(File* file, char* line, uint16_t size) {
   if (size == 0) return false;
   char* out = line;
   char* const last = line + (size - 1);  // the place of the NUL

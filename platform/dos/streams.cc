@@ -109,7 +109,7 @@ TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
   if (file == nullptr) return false;
-  return take_text_line(file, line, size, fill);
+  return take_text_line<TextFile, fill>(file, line, size);
 }
 
 bool text_file_failed(TextFile* file) { return file != nullptr && file->failed; }

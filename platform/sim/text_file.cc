@@ -113,7 +113,7 @@ TextFile* open_stdin_text() {
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
   if (sim::line_hook != nullptr && file->owns_fd)
     sim::line_hook((int32_t)(file->block_start + (int64_t)file->next));
-  return take_text_line(file, line, size, fill);
+  return take_text_line<TextFile, fill>(file, line, size);
 }
 
 bool text_file_failed(TextFile* file) { return file->failed; }
