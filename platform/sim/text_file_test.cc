@@ -45,6 +45,17 @@ struct Case {
 
 std::string x(size_t n) { return std::string(n, 'x'); }
 
+// The trace of n bytes of 'x' without a line feed: pieces of 255 bytes.
+std::string pieces(size_t n) {
+  std::string out;
+  for (size_t at = 0; at < n;) {
+    size_t k = n - at < 255 ? n - at : 255;
+    at += k;
+    out += x(k) + "@" + std::to_string(at) + " ";
+  }
+  return out;
+}
+
 const Case CASES[] = {
     {"", "END@0"},
     {"A\r\nB\r\n", "A\\n@3 B\\n@6 END@6"},
@@ -60,6 +71,9 @@ const Case CASES[] = {
     {x(255) + "\r\n", x(255) + "@255 \\n@257 END@257"},
     {x(254) + "\r\ry\n", x(254) + "y@257 \\n@258 END@258"},  // CRs not counted
     {x(600), x(255) + "@255 " + x(255) + "@510 " + x(90) + "@600 END@600"},
+    // Ctrl-Z, and a CR before the line feed, first in a block of 4 KiB.
+    {x(4096) + "\x1A" "B\n", pieces(4096) + "END@4096"},
+    {x(4096) + "\r\nB", pieces(4096 - 16) + x(16) + "\\n@4098 B@4099 END@4099"},
 };
 
 TEST(TextFile, ReadsFilesLikeTheDosRunTime) {
