@@ -1,10 +1,8 @@
 // The process side of PICK.EXE: start-up after start.asm, the program path
 // and the environment from the environment block, the command tail, the
 // heap inside the program's one segment, Ctrl-C and the exit.
-#include "base/program.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
-#include "run/run.h"
 
 extern "C" {
 // Bounds of the static constructor table and of the BSS (the link, or the
@@ -232,6 +230,5 @@ void dos_start() {
   copy_program_path();
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
     (*constructor)();
-  int16_t code = run_program();
-  exit_program((uint8_t)code);
+  program_main();
 }
