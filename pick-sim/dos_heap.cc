@@ -9,7 +9,7 @@ namespace sim {
 
 // The heap starts (__bss_end) are read from build/dos/PICK.map and
 // PICK386.map; the test dos_heap_figures compares them with the maps of every
-// build, and the test dos_memory_edge runs both programs at the edge. The
+// build, and the tests dos_memory_edge_* run both programs at the edge. The
 // records: wpp packs them (-zp1) with 2-byte pointers; g++ -m16 aligns them
 // with 4-byte pointers.
 const DosBuild DOS_BUILDS[2] = {

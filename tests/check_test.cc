@@ -121,7 +121,7 @@ TEST(Check, MemoryOfTheDosBuilds) {
   for (int i = 1; i <= 500; ++i)
     big += "REM A title that takes room, number " + std::to_string(i) + ", to fill the heap\r\nGOTO E\r\n";
   // PICK.EXE reads all 500 and has room to lay out 398 of them; PICK386.EXE
-  // reads 427 (dos_memory_edge runs the programs at their edges). The
+  // reads 427 (dos_memory_edge_* run the programs at their edges). The
   // figures follow the heap starts in pick-sim/dos_heap.cc.
   SimResult menu = check("BIG.BAT", big);
   EXPECT_EQ(menu.status, 2);
