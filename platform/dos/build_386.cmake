@@ -29,16 +29,8 @@ target_compile_definitions(pick_386_objects PRIVATE PICK_DOS_REAL_MODE=1)
 add_library(pick_386_memory OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/memory_386.cc)
 target_compile_options(pick_386_memory PRIVATE ${PICK_386_FLAGS})
 
-set(PICK_386_ASM_OBJECTS)
-foreach(name start_386 interrupts_386)
-  set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}.o)
-  add_custom_command(OUTPUT ${object}
-                     COMMAND ${PICK_NASM} -f elf32 -i ${CMAKE_CURRENT_SOURCE_DIR}/ -o ${object}
-                             ${CMAKE_CURRENT_SOURCE_DIR}/${name}.asm
-                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.asm ${PICK_DOS_ASM_INCLUDES}
-                     COMMENT "nasm ${name}.asm")
-  list(APPEND PICK_386_ASM_OBJECTS ${object})
-endforeach()
+pick_dos_assemble(PICK_386_ASM_OBJECTS elf32 ${CMAKE_CURRENT_BINARY_DIR}
+                  start_386 interrupts_386)
 
 set(PICK386_EXE ${CMAKE_BINARY_DIR}/dos/PICK386.EXE)
 set(PICK_386_LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/link_386.ld)

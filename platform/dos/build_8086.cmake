@@ -39,17 +39,7 @@ list(TRANSFORM PICK_8086_ROOMS APPEND "/*.h" OUTPUT_VARIABLE PICK_8086_HEADER_GL
 file(GLOB PICK_8086_HEADERS CONFIGURE_DEPENDS ${PICK_8086_HEADER_GLOBS}
      ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/platform/dos/*.h)
 
-set(PICK_8086_OBJECTS)
-foreach(name start_8086 interrupts_8086)
-  set(object ${PICK_8086_DIR}/${name}.obj)
-  add_custom_command(OUTPUT ${object}
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PICK_8086_DIR}
-                     COMMAND ${PICK_NASM} -f obj -i ${CMAKE_CURRENT_SOURCE_DIR}/ -o ${object}
-                             ${CMAKE_CURRENT_SOURCE_DIR}/${name}.asm
-                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.asm ${PICK_DOS_ASM_INCLUDES}
-                     COMMENT "nasm ${name}.asm")
-  list(APPEND PICK_8086_OBJECTS ${object})
-endforeach()
+pick_dos_assemble(PICK_8086_OBJECTS obj ${PICK_8086_DIR} start_8086 interrupts_8086)
 
 foreach(source ${PICK_CORE_SOURCES} ${PICK_DOS_SOURCES})
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
