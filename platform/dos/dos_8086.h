@@ -25,8 +25,8 @@ extern uint32_t dos_memory_end;
 uint16_t __cdecl dos_call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx,
                                     uint16_t dx);
 
-// The handlers of dos.h under their own names, as the 386 build's link
-// knows them: both builds assemble the same lines (handlers.inc).
+// The handlers of dos.h keep their plain names (wpp would add an
+// underscore), so that both builds assemble the same handlers.inc.
 #pragma aux ignore_ctrl_c "*";
 #pragma aux fail_critical_error "*";
 
