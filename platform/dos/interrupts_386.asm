@@ -9,11 +9,11 @@ global dos_int21
 global dos_int29
 global dos_call_interrupt
 
-; Near-called (32-bit return address) from the inline assembly of dos_386.h in
-; place of INT n. The handler gets and gives back the 16-bit registers and
-; the flags; the upper halves of EAX to EBP are those of before the call,
-; whatever a handler written for 16-bit callers left in them; the direction
-; flag is clear again, as the compiled code needs it.
+; Near-called (32-bit return address) from the inline assembly of
+; dos_386.h in place of INT n. The handler gets and gives back the 16-bit
+; registers and the flags; the upper halves of EAX to EBP are those of
+; before the call, whatever a handler written for 16-bit callers left in
+; them; the direction flag is clear again, as the compiled code needs it.
 %macro gate 1
         push    ebp
         push    edi
