@@ -59,7 +59,7 @@ set(PICK_EXE ${CMAKE_BINARY_DIR}/dos/PICK.EXE)
 set(PICK_8086_LINK ${PICK_8086_DIR}/pick.lnk)
 # start_8086.obj first: its segment order (code, then the data group with BSS
 # and stack last) is the image's.
-set(PICK_8086_DIRECTIVES "format dos\nname ${PICK_EXE}\noption quiet, nodefaultlibs, map=${CMAKE_BINARY_DIR}/dos/PICK.map\n")
+set(PICK_8086_DIRECTIVES "format dos\nname ${PICK_EXE}\noption quiet, nodefaultlibs, statics, map=${CMAKE_BINARY_DIR}/dos/PICK.map\n")
 foreach(object ${PICK_8086_OBJECTS})
   string(APPEND PICK_8086_DIRECTIVES "file ${object}\n")
 endforeach()

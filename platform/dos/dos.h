@@ -43,6 +43,12 @@ inline uint16_t psp_segment();
 // were.
 inline uint8_t far_read_byte(uint16_t segment, uint16_t offset);
 
+// How many of the count bytes from segment:offset come before the first one
+// equal to value; count when none is. The offset wraps at 64 KiB. One
+// string instruction (REPNE SCASB), not a call a byte.
+inline uint16_t far_bytes_before(uint16_t segment, uint16_t offset, uint16_t count,
+                                 uint8_t value);
+
 inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value);
 
 // The four bytes from segment:offset, little-endian; the offset must leave
