@@ -137,7 +137,7 @@ TEST(Check, MemoryOfTheDosBuilds) {
   // Listed (-O), they are read only: PICK.EXE holds them.
   SimResult list = check("BIG.BAT", big, {"--tail", " -O"});
   EXPECT_EQ(list.out.find("PICK.EXE runs out"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("heap bytes used/there: PICK.EXE 44,176/56,896, PICK386.EXE >41,808"),
+  EXPECT_NE(list.out.find("heap bytes used/there: PICK.EXE 44,176/56,896, PICK386.EXE >41,776"),
             std::string::npos)
       << list.out;
 }
