@@ -49,8 +49,11 @@ void put_byte(uint16_t segment, uint16_t offset, uint8_t value) {
   detail::State& s = state();
   uint32_t address = linear(segment, offset);
   s.memory[address] = value;
-  if (address < s.touched_from) s.touched_from = address;
-  if (address >= s.touched_to) s.touched_to = address + 1;
+  uint32_t page = address >> detail::PAGE_SHIFT;
+  if (s.page_touched[page] == 0) {
+    s.page_touched[page] = 1;
+    s.touched.push_back((uint16_t)page);
+  }
 }
 
 void put_word(uint16_t segment, uint16_t offset, uint16_t value) {
@@ -179,10 +182,17 @@ void lay_out(const Machine& m) {
 void boot(const Machine& machine) {
   detail::State& s = state();
   s.machine = machine;
-  if (s.touched_from < s.touched_to)
-    memset(&s.memory[s.touched_from], 0, s.touched_to - s.touched_from);
-  s.touched_from = detail::MEMORY_SIZE;
-  s.touched_to = 0;
+  if (s.all_touched) {
+    memset(s.memory.data(), 0, detail::MEMORY_SIZE);
+    memset(s.page_touched.data(), 0, detail::PAGE_COUNT);
+  } else {
+    for (uint16_t page : s.touched) {
+      memset(&s.memory[(uint32_t)page << detail::PAGE_SHIFT], 0, 1u << detail::PAGE_SHIFT);
+      s.page_touched[page] = 0;
+    }
+  }
+  s.touched.clear();
+  s.all_touched = false;
   s.console.clear();
   s.out.clear();
   s.err.clear();
@@ -221,8 +231,7 @@ std::string roll_key(int which) {
 long file_reads() { return state().file_reads; }
 std::vector<uint8_t>& memory() {
   detail::State& s = state();
-  s.touched_from = 0;  // whoever holds the image may write anywhere in it
-  s.touched_to = detail::MEMORY_SIZE;
+  s.all_touched = true;  // whoever holds the image may write anywhere in it
   return s.memory;
 }
 
