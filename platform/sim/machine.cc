@@ -3,6 +3,8 @@
 // it while a batch file runs, with the faults pick-sim can ask for.
 #include <string.h>
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
@@ -236,6 +238,31 @@ std::vector<uint8_t>& memory() {
 }
 
 uint32_t batch_block_address() { return linear(state().batch_segment, 0); }
+
+MemoryMap memory_map() {
+  const detail::State& s = state();
+  return {(uint16_t)(INTERPRETER_PSP - 1), s.own_psp, s.batch_segment, s.position_offset};
+}
+
+std::vector<std::pair<uint32_t, std::string>> memory_regions() {
+  const detail::State& s = state();
+  std::vector<uint16_t> pages = s.touched;
+  if (s.all_touched) {
+    pages.clear();
+    for (uint32_t page = 0; page < detail::PAGE_COUNT; ++page) pages.push_back((uint16_t)page);
+  }
+  std::sort(pages.begin(), pages.end());
+  std::vector<std::pair<uint32_t, std::string>> regions;
+  const uint32_t page_size = 1u << detail::PAGE_SHIFT;
+  for (size_t i = 0; i < pages.size();) {
+    size_t end = i + 1;
+    while (end < pages.size() && pages[end] == pages[end - 1] + 1) ++end;
+    uint32_t from = (uint32_t)pages[i] << detail::PAGE_SHIFT;
+    regions.push_back({from, std::string((const char*)&s.memory[from], (end - i) * page_size)});
+    i = end;
+  }
+  return regions;
+}
 
 uint32_t batch_position() {
   uint32_t value = 0;
