@@ -66,12 +66,22 @@ const char BATCH_NAME[] = "C:\\MENU.BAT";
 
 // The offsets where the reads of the text stream end, rising: a read takes
 // bytes up to a line feed or LINE_SIZE - 1 of them, carriage returns
-// dropped, and one that takes none is the end.
+// dropped, and one that takes none is the end. A line that ends in a line
+// feed within LINE_SIZE - 1 bytes is one read whatever it holds, so only
+// longer lines and the last one are taken byte by byte.
 const std::vector<uint32_t>& read_ends(const std::string& file, uint32_t stream_end) {
   static std::vector<uint32_t> ends;  // kept over inputs: no allocation per input
   ends.clear();
   uint32_t pos = 0;
   for (;;) {
+    const void* lf = memchr(file.data() + pos, '\n', stream_end - pos);
+    if (lf != nullptr) {
+      uint32_t line_end = (uint32_t)((const char*)lf - file.data()) + 1;
+      if (line_end - pos <= LINE_SIZE - 1) {
+        ends.push_back(pos = line_end);
+        continue;
+      }
+    }
     size_t taken = 0;
     while (taken < LINE_SIZE - 1 && pos < stream_end) {
       char c = file[pos++];
