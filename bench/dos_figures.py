@@ -8,7 +8,8 @@ PICK.EXE is the 8086 build; where PICK386.EXE is there too, the figures that
 follow the memory layout (size, largest menu) are measured for it as well.
 Under the Unicorn emulator (tests/dos/emulate.py, when python3-unicorn is
 there) both give the instructions of the first frame of examples/menu.bat
-and of each key, and the deepest stack of the scenarios' runs.
+and of each key, and the deepest stack of the scenarios' runs; with the
+map file of each link, the same counts per function, as a table.
 
 Measures the size of PICK.EXE; the INT 21h calls (all, and the AH=3Fh reads)
 of scan-only runs over batch files of 1 KiB, 16 KiB and 60 KiB; the INT 29h
@@ -21,6 +22,7 @@ searched by size until "out of memory" (exit 254).
 import argparse
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -219,19 +221,62 @@ def emulated(python, mode, exe, *extra):
     return json.loads(out.stdout.strip().splitlines()[-1])
 
 
+# Rows of a profile table: the functions that cost most in the first frame,
+# and any that is among the costliest of a key.
+PROFILE_ROWS = 14
+PROFILE_KEY_ROWS = 3
+
+
+def profile_table(c):
+    """The instructions per function of the first frame and of each key, as
+    a Markdown table; the rest of each column summed in one row."""
+    columns = [dict(c["profile"]["first_frame"])] + [dict(k) for k in c["profile"]["keys"]]
+    rows = [name for name, _ in c["profile"]["first_frame"][:PROFILE_ROWS]]
+    for key in c["profile"]["keys"]:
+        rows += [name for name, _ in key[:PROFILE_KEY_ROWS] if name not in rows]
+    head = "| function | first frame | " + " | ".join(COUNT_KEYS) + " |"
+    lines = [head, "|---|" + "---:|" * len(columns)]
+    for name in rows:
+        lines.append("| `%s` | " % name + " | ".join(
+            "%d" % col[name] if name in col else "" for col in columns) + " |")
+    lines.append("| everything else | " + " | ".join(
+        "%d" % sum(n for f, n in col.items() if f not in rows) for col in columns) + " |")
+    lines.append("| **all** | " + " | ".join(
+        "**%d**" % n for n in [c["first_frame"]] + c["keys"]) + " |")
+    return "\n".join(lines)
+
+
+def write_audit(python, exe, link_map):
+    """The write audit's summary of every run of exe (it must pass)."""
+    done = subprocess.run([python, os.path.join(ROOT, "tests", "dos", "emulate.py"), "audit",
+                           "--pick", exe, "--map", link_map], capture_output=True, text=True)
+    last = done.stdout.strip().splitlines()[-1]
+    if done.returncode != 0:
+        raise SystemExit("dos_figures: the write audit of %s failed: %s" % (exe, last))
+    m = re.match(r"(\d+) runs, (\d+) writes checked \((.*)\), 0 failed", last)
+    kinds = dict((k, int(n)) for k, n in (x.rsplit(" ", 1) for x in m.group(3).split(", ")))
+    return "%s runs, %s writes checked: %s on the stack, %s elsewhere in its own memory, %s " \
+        "at the batch position, %s stored by DOS for it; none elsewhere" % (
+            m.group(1), "{:,}".format(int(m.group(2))), "{:,}".format(kinds["stack"]),
+            "{:,}".format(kinds["own memory"]), kinds["position"], kinds["DOS for pick"])
+
+
 def measure_emulated(figures, exes):
     python = unicorn_python()
     if python is None:
         figures["emulated_notes"] = "Not measured in this run: python3-unicorn was missing."
         return
     for suffix, exe in exes:
+        link_map = os.path.splitext(exe)[0] + ".map"
         c = emulated(python, "count", exe, "--batch", os.path.join(ROOT, "examples", "menu.bat"),
-                     "--keys", " ".join(COUNT_KEYS))
+                     "--keys", " ".join(COUNT_KEYS), "--map", link_map)
         if c["exit_code"] != 0 or len(c["keys"]) != len(COUNT_KEYS):
             raise SystemExit("dos_figures: the counted run of %s went wrong: %r" % (exe, c))
+        figures["profile_table" + suffix] = profile_table(c)
         figures["first_frame_instructions" + suffix] = c["first_frame"]
         for key, n in zip(COUNT_KEYS, c["keys"]):
             figures["%s_instructions%s" % (key.lower(), suffix)] = n
+        figures["audit" + suffix] = write_audit(python, exe, link_map)
         st = emulated(python, "stack", exe)
         figures["stack_bytes" + suffix] = st["deepest_bytes"]
         figures["stack_scenario" + suffix] = st["scenario"]

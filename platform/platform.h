@@ -107,5 +107,8 @@ uint8_t dos_major_version();
 uint16_t own_psp_segment();
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset);
+// How many of the count bytes from segment:offset come before the first one
+// equal to value; count when none is. Offsets wrap at 64 KiB, as peek_byte's.
+uint16_t bytes_before(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value);
 // Stores value little-endian in the four bytes from segment:offset.
 void poke_dword(uint16_t segment, uint16_t offset, uint32_t value);

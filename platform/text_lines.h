@@ -6,16 +6,17 @@
 
 #include <stdint.h>
 
-// File keeps a block buffer: block[], next (first byte not yet taken),
-// ctrl_z and failed (a read failed); fill(file) is true when block[next]
-// holds a byte to look at. Returns false, with nothing read, at the end of
+// File keeps a block buffer: block[], length (bytes in it), next (first byte
+// not yet taken), ctrl_z and failed (a read failed); fill(file) is true when
+// block[next] holds a byte to look at. It is called only once the buffer is
+// used up, so that a byte costs no call. Returns false, with nothing read, at the end of
 // the input and after a failed read: a line cut short by the failure is
 // dropped, so no caller acts on half a line.
 template <typename File, typename Fill>
 bool take_text_line(File* file, char* line, uint16_t size, Fill fill) {
   if (size == 0) return false;
   uint16_t n = 0;
-  while (n + 1 < size && !file->ctrl_z && fill(file)) {
+  while (n + 1 < size && !file->ctrl_z && (file->next < file->length || fill(file))) {
     char c = file->block[file->next];
     if (c == 0x1A) {
       file->ctrl_z = true;

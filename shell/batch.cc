@@ -107,15 +107,27 @@ uint16_t find_root_interpreter(uint16_t start) {
 
 FarAddress find_signature(FarAddress start, uint32_t count, const uint8_t* pattern,
                           uint16_t length) {
+  // Counted in 16 bits: FFFFh starts, then the 64 Ki-th when there are that
+  // many (past it the offsets come round to the same bytes again).
   uint16_t offset = start.offset;
-  while (count != 0) {
-    --count;
+  uint16_t left = count > 0xFFFF ? (uint16_t)0xFFFF : (uint16_t)count;
+  for (;;) {
+    if (left == 0) {
+      if (count <= 0xFFFF) return far_address(0, 0);
+      count = 0;
+      left = 1;
+    }
+    // The rest of the pattern is compared only where its first byte is.
+    uint16_t skipped = length == 0 ? 0 : bytes_before(start.segment, offset, left, pattern[0]);
+    offset = (uint16_t)(offset + skipped);
+    left = (uint16_t)(left - skipped);
+    if (left == 0) continue;
     uint16_t i = 0;
     while (i < length && peek_byte(start.segment, (uint16_t)(offset + i)) == pattern[i]) ++i;
     if (i == length) return far_address(start.segment, offset);
     ++offset;
+    --left;
   }
-  return far_address(0, 0);
 }
 
 int16_t locate_batch_block(uint16_t* segment) {

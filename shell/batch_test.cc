@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/program.h"
 #include "base/settings.h"
@@ -97,6 +98,110 @@ TEST(BatchContextTest, SignatureSearchTakesTheLowestOffset) {
   // A match may use bytes after the last start position.
   found = find_signature(FarAddress{0x7000, 0x40}, 1, pattern, 4);
   EXPECT_EQ(found.offset, 0x40);
+}
+
+// The search's meaning, one start offset after another, as a byte-at-a-time
+// loop: the first start in order (offsets wrapping at 64 KiB) whose bytes
+// match.
+FarAddress reference_search(FarAddress start, uint32_t count, const uint8_t* pattern,
+                            uint16_t length) {
+  for (uint32_t n = 0; n < count; ++n) {
+    uint16_t offset = (uint16_t)(start.offset + n);
+    uint16_t i = 0;
+    while (i < length && peek_byte(start.segment, (uint16_t)(offset + i)) == pattern[i]) ++i;
+    if (i == length) return FarAddress{start.segment, offset};
+  }
+  return FarAddress{0, 0};
+}
+
+void put_bytes(uint16_t segment, uint16_t offset, const std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i)
+    sim::memory()[segment * 16u + (uint16_t)(offset + i)] = bytes[i];
+}
+
+const uint16_t SEARCHED = 0x7000;  // a segment whose 64 KiB the cases lay out
+const uint8_t SIGNATURE[] = {0xB4, 0x0D, 0xCD, 0x21};
+
+void clear_searched(uint8_t fill) {
+  for (uint32_t i = 0; i < 0x10000; ++i) sim::memory()[SEARCHED * 16u + i] = fill;
+}
+
+TEST(BatchContextTest, SignatureSearchTakesTheFirstStartInOrder) {
+  boot(5);
+  const std::vector<uint8_t> sig(SIGNATURE, SIGNATURE + 4);
+  const std::vector<uint8_t> near_miss = {0xB4, 0x0D, 0xCD, 0x20};
+  struct Placed {
+    uint16_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  struct Case {
+    const char* what;
+    uint8_t fill;
+    std::vector<Placed> placed;
+    uint16_t start;
+    uint32_t count;
+    bool found;
+    uint16_t at;
+  } cases[] = {
+      {"the last start, its bytes past the block", 0, {{0xFF, sig}}, 0, 0x100, true, 0xFF},
+      {"one start short of it", 0, {{0xFF, sig}}, 0, 0xFF, false, 0},
+      {"across the end of the segment", 0, {{0xFFFE, sig}}, 0xFFF0, 0x20, true, 0xFFFE},
+      {"starts that wrap to the segment's start", 0, {{0x0010, sig}}, 0xFFF0, 0x100, true,
+       0x0010},
+      {"a match below the start is found after the wrap", 0, {{0x0100, sig}}, 0x8000,
+       0x10000, true, 0x0100},
+      {"the very last of 64 KiB of starts", 0, {{0x7FFF, sig}}, 0x8000, 0x10000, true,
+       0x7FFF},
+      {"one start short of 64 KiB", 0, {{0x7FFF, sig}}, 0x8000, 0xFFFF, false, 0},
+      {"more starts than 64 KiB, none matches", 0, {}, 0x1234, 0xFFFF0, false, 0},
+      {"more starts than 64 KiB, one behind the start", 0, {{0x1000, sig}}, 0x1234, 0xFFFF0,
+       true, 0x1000},
+      {"no starts", 0, {{0, sig}}, 0, 0, false, 0},
+      // The first byte everywhere: every start is a candidate.
+      {"a first byte that is everywhere", 0xB4, {{0x3000, sig}}, 0, 0x10000, true, 0x3000},
+      {"near misses before the match", 0,
+       {{0x10, near_miss}, {0x20, near_miss}, {0x22, sig}}, 0, 0x100, true, 0x22},
+      {"a candidate inside a near miss", 0xB4, {{0x50, {0xB4, 0xB4, 0x0D, 0xCD, 0x21}}}, 0,
+       0x100, true, 0x51},
+      {"only near misses", 0xB4, {{0x50, near_miss}, {0xFFFE, near_miss}}, 0, 0x10000, false,
+       0},
+  };
+  for (auto& c : cases) {
+    clear_searched(c.fill);
+    for (auto& p : c.placed) put_bytes(SEARCHED, p.offset, p.bytes);
+    FarAddress start = {SEARCHED, c.start};
+    FarAddress got = find_signature(start, c.count, SIGNATURE, 4);
+    FarAddress want = reference_search(start, c.count, SIGNATURE, 4);
+    EXPECT_EQ(got.segment, c.found ? SEARCHED : 0) << c.what;
+    EXPECT_EQ(got.offset, c.found ? c.at : 0) << c.what;
+    EXPECT_EQ(got.segment, want.segment) << c.what;
+    EXPECT_EQ(got.offset, want.offset) << c.what;
+  }
+  // An empty pattern matches at the first start there is.
+  EXPECT_EQ(find_signature(FarAddress{SEARCHED, 0x42}, 1, SIGNATURE, 0).offset, 0x42);
+  EXPECT_EQ(find_signature(FarAddress{SEARCHED, 0x42}, 0, SIGNATURE, 0).segment, 0);
+}
+
+// Memory where the first byte is frequent and partial matches abound: the
+// search agrees with the byte-at-a-time meaning wherever it starts and
+// however many starts it has.
+TEST(BatchContextTest, SignatureSearchAgreesWithTheByteAtATimeSearch) {
+  boot(5);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (uint16_t)(seed >> 16); };
+  // No 0x21: the only match is one planted (in every third round).
+  const uint8_t alphabet[] = {0xB4, 0xB4, 0xB4, 0x0D, 0xCD, 0x20, 0x00};
+  for (int round = 0; round < 40; ++round) {
+    for (uint32_t i = 0; i < 0x10000; ++i)
+      sim::memory()[SEARCHED * 16u + i] = alphabet[next() % sizeof alphabet];
+    if (round % 3 == 0) put_bytes(SEARCHED, next(), std::vector<uint8_t>(SIGNATURE, SIGNATURE + 4));
+    FarAddress start = {SEARCHED, next()};
+    uint32_t count = round % 4 == 0 ? 0x10000u + next() : next();
+    FarAddress got = find_signature(start, count, SIGNATURE, 4);
+    FarAddress want = reference_search(start, count, SIGNATURE, 4);
+    ASSERT_EQ(got.segment, want.segment) << round;
+    ASSERT_EQ(got.offset, want.offset) << round;
+  }
 }
 
 TEST(BatchContextTest, ParentChainIsFollowedTenSteps) {

@@ -70,6 +70,21 @@ inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
                : "memory");
 }
 
+// The bytes of segment:offset.. before the first equal to value, at most
+// count: REPNE SCASB with 16-bit addressing (DI, CX), so that the offset
+// wraps at 64 KiB. A match leaves one more in CX than were compared past it.
+inline uint16_t far_bytes_before(uint16_t segment, uint16_t offset, uint16_t count,
+                                 uint8_t value) {
+  uint16_t left = count;
+  asm volatile(
+      "pushw %%es\n\tmovw %3, %%es\n\tjcxz 1f\n\trepne scasb %%es:(%%di), %%al\n\t"
+      "jne 1f\n\tincw %%cx\n1:\tpopw %%es"
+      : "+c"(left), "+D"(offset)
+      : "a"(value), "r"(segment)
+      : "cc", "memory");
+  return (uint16_t)(count - left);
+}
+
 // One 32-bit store; the offset must leave room for four bytes.
 inline void far_write_dword(uint16_t segment, uint16_t offset, uint32_t value) {
   asm volatile("movw %w0, %%fs\n\tmovl %2, %%fs:(%1)"

@@ -55,6 +55,12 @@ void wd_set_far_vector(uint8_t number, uint16_t segment, uint16_t offset);
 #pragma aux wd_set_far_vector = "push ds" "mov ds, bx" "mov ah, 25h" "int 21h" "pop ds" \
     parm [al] [bx] [dx] modify [ax bx cx dx si di es];
 
+// REPNE SCASB over segment:offset: what is left of count once the byte
+// equal to value is found (it included), 0 when none is.
+uint16_t wd_bytes_left(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value);
+#pragma aux wd_bytes_left = "mov es, dx" "jcxz L1" "repne scasb" "jne L1" "inc cx" "L1:" \
+    parm [dx] [di] [cx] [al] value [cx] modify [cx di es];
+
 void wd_terminate(uint8_t code);
 #pragma aux wd_terminate = "mov ah, 4Ch" "int 21h" \
     parm [al] aborts;
@@ -105,6 +111,11 @@ inline uint8_t __far* far_byte(uint16_t segment, uint16_t offset) {
 
 inline uint8_t far_read_byte(uint16_t segment, uint16_t offset) {
   return *far_byte(segment, offset);
+}
+
+inline uint16_t far_bytes_before(uint16_t segment, uint16_t offset, uint16_t count,
+                                 uint8_t value) {
+  return (uint16_t)(count - wd_bytes_left(segment, offset, count, value));
 }
 
 inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {

@@ -216,6 +216,10 @@ uint8_t peek_byte(uint16_t segment, uint16_t offset) {
   return dos::far_read_byte(segment, offset);
 }
 
+uint16_t bytes_before(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
+  return dos::far_bytes_before(segment, offset, count, value);
+}
+
 void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {
   if (offset <= 0xFFFC) {
     dos::far_write_dword(segment, offset, value);

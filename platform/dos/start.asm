@@ -57,11 +57,19 @@ _start:
         mov     esp, 0xFFFE
         sti
         cld
+        ; The BSS cleared four bytes a store, after the odd byte and word.
         mov     di, __bss_start
         mov     cx, __bss_end
         sub     cx, di
-        xor     al, al
-        rep     stosb
+        xor     eax, eax
+        shr     cx, 1
+        jnc     .words
+        stosb
+.words: shr     cx, 1
+        jnc     .dwords
+        stosw
+.dwords:
+        rep     stosd
         xor     ebp, ebp
         call dword dos_start
         ; dos_start ends the program; should it come back, end it anyway.

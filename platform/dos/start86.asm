@@ -68,7 +68,11 @@ extern dos_start_
         mov     di, bss_start wrt DGROUP
         mov     cx, ___bss_end wrt DGROUP
         sub     cx, di
-        xor     al, al
+        ; Two bytes a store, then the odd one (the carry of the halving).
+        xor     ax, ax
+        shr     cx, 1
+        rep     stosw
+        adc     cx, cx
         rep     stosb
         call    dos_start_
         ; dos_start ends the program; should it come back, end it anyway.

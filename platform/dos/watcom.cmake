@@ -70,7 +70,7 @@ set(PICK_EXE ${CMAKE_BINARY_DIR}/dos/PICK.EXE)
 set(PICK_WATCOM_LINK ${PICK_WATCOM_DIR}/pick.lnk)
 # start86.obj first: its segment order (code, then the data group with BSS
 # and stack last) is the image's.
-set(PICK_WATCOM_DIRECTIVES "format dos\nname ${PICK_EXE}\noption quiet, nodefaultlibs, map=${CMAKE_BINARY_DIR}/dos/PICK.map\n")
+set(PICK_WATCOM_DIRECTIVES "format dos\nname ${PICK_EXE}\noption quiet, nodefaultlibs, statics, map=${CMAKE_BINARY_DIR}/dos/PICK.map\n")
 foreach(object ${PICK_WATCOM_OBJECTS})
   string(APPEND PICK_WATCOM_DIRECTIVES "file ${object}\n")
 endforeach()

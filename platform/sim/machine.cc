@@ -282,6 +282,12 @@ uint8_t peek_byte(uint16_t segment, uint16_t offset) {
   return sim::detail::state().memory[sim::linear(segment, offset)];
 }
 
+uint16_t bytes_before(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
+  uint16_t n = 0;
+  while (n < count && peek_byte(segment, (uint16_t)(offset + n)) != value) ++n;
+  return n;
+}
+
 void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {
   sim::put_dword(segment, offset, value);
   sim::detail::state().writes.push_back({segment, offset, value});

@@ -14,18 +14,40 @@ pick, pick) and answers the services pick uses: INT 21h 06h, 25h, 30h,
       every scenario of tests/scenarios on the program: it must execute no
       instruction beyond the 8086, and end with the exit code, batch
       position, standard output and standard error the scenario expects
-  emulate.py count --pick EXE --batch FILE [--keys SCRIPT] [--tail TAIL]
+  emulate.py count --pick EXE --batch FILE [--keys SCRIPT] [--tail TAIL] [--map MAP]
       the instructions of the run before its first key poll (the first
-      frame), then of each key, as JSON
+      frame), then of each key, as JSON; with the link's map, each of them
+      per function too
+  emulate.py audit --pick EXE [--map MAP] [--only NAME ...] [--plant KIND]
+      every scenario, and every fault on a run that would write a position,
+      with every memory write checked (see Audit); with --plant, a stray
+      write is planted in each run, and the audit must catch it and only it
   emulate.py stack --pick EXE
       the lowest stack pointer of every scenario's run, and the deepest
       stack (from the top of the segment), as JSON; any processor's program
+
+The program gets the memory DOS gives an EXE: the largest block, cut to
+what its header asks for at most, and its PSP's word at 02h names the end.
+
+A REP-prefixed string instruction counts once per iteration it makes (the
+emulator meets it again for every iteration, and once more where the count
+register has run out; that last meeting is not counted). One that repeats
+nothing counts once.
+
+Audit: every memory write of an instruction must fall into pick's own memory
+(the blocks of the memory control block chain that its PSP owns, as the
+chain stands after its last DOS call), its stack (SS:F000h up to the end of
+the segment), or the four position bytes of the batch block, these only in
+a run that ends with exit code 0 or whose scenario expects the position to
+move. The bytes the small DOS stores for pick (a read's data) must fall into
+its own memory too. Interrupt vectors change only through INT 21h AH=25h.
 
 The scenarios' key scripts are read by pick-sim (--sim, or PICK_SIM in the
 environment).
 """
 
 import argparse
+import copy
 import json
 import os
 import struct
@@ -34,6 +56,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import scenario as sc  # noqa: E402
+from link_map import LinkMap  # noqa: E402
 
 try:
     import unicorn
@@ -59,6 +82,9 @@ MIDDLE_PSP = 0x0922
 MIDDLE_PARAGRAPHS = 0x0010
 PROGRAM_PSP = 0x0933
 MEMORY_TOP = 0xA000
+FIRST_MCB = INTERPRETER_PSP - 1
+PLANT_SEGMENT = 0x0500      # the planted code (nobody's memory)
+VECTOR_TABLE = 0x400
 DOS3_CODE = bytes([0xB4, 0x0D, 0xCD, 0x21, 0x2E, 0x8E, 0x06])
 DOS5_CODE = bytes([0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21, 0x72, 0x08,
                    0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x2E, 0x8E, 0x06])
@@ -81,6 +107,24 @@ LATER = {0x0F: "286", 0x60: "186", 0x61: "186", 0x62: "186", 0x63: "286",
          0xF1: "undocumented"}
 
 
+# String instructions that a REP prefix repeats.
+STRING_OPS = {0x6C, 0x6D, 0x6E, 0x6F, 0xA4, 0xA5, 0xA6, 0xA7, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF}
+PREFIXES = PREFIXES_8086 | {0x64, 0x65, 0x66, 0x67}
+
+
+def repeated(code):
+    """For a REP-prefixed string instruction, the register that counts its
+    iterations (CX, or ECX under an address-size prefix); else None."""
+    i, rep, wide = 0, False, False
+    while i < len(code) and code[i] in PREFIXES:
+        rep = rep or code[i] in (0xF2, 0xF3)
+        wide = wide or code[i] == 0x67
+        i += 1
+    if rep and i < len(code) and code[i] in STRING_OPS:
+        return X.UC_X86_REG_ECX if wide else X.UC_X86_REG_CX
+    return None
+
+
 def classify(code):
     """None for an 8086 instruction, else the processor it needs."""
     i = 0
@@ -101,10 +145,36 @@ class Stop(Exception):
     pass
 
 
+class Audit:
+    """The places a run may write, and the writes that fell elsewhere."""
+
+    def __init__(self, functions):
+        self.functions = functions
+        self.base = 0             # linear address of the load image (set by the run)
+        self.checked = 0
+        self.kinds = {"own memory": 0, "stack": 0, "position": 0, "DOS for pick": 0}
+        self.stray = []           # (linear address, size, instruction address or None)
+        self.position_writes = 0
+
+    def where(self, address):
+        if address is None:
+            return "the small DOS"
+        name = self.functions.name(address - self.base) if self.functions else None
+        return "%05X (%s)" % (address, name or "outside pick's code")
+
+    def report(self, limit=8):
+        lines = ["stray write of %d byte%s at %05X by %s" % (n, "" if n == 1 else "s", at,
+                                                             self.where(pc))
+                 for at, n, pc in self.stray[:limit]]
+        if len(self.stray) > limit:
+            lines.append("and %d stray writes more" % (len(self.stray) - limit))
+        return lines
+
+
 class Dos:
     """One run of one program on one scenario."""
 
-    def __init__(self, exe, s):
+    def __init__(self, exe, s, audit=None):
         self.s = s
         self.uc = unicorn.Uc(unicorn.UC_ARCH_X86, unicorn.UC_MODE_16)
         self.uc.mem_map(0, 0x110000)
@@ -126,8 +196,8 @@ class Dos:
         self.stdin_console = s.stdin is None
         self.stdin_data = s.stdin or b""
         self.stdin_at = 0
-        self.read_fault = s.data.get("read_fault")
-        self.reads_before_fault = s.data.get("reads_before_fault", 0)
+        self.read_fault = s.read_fault
+        self.reads_before_fault = s.reads_before_fault
         self.reads = {}           # successful reads per stream
         self.count = 0
         self.later = {}
@@ -136,8 +206,20 @@ class Dos:
         self.poll_marks = []      # instruction count at every key poll
         self.lowest_sp = 0xFFFF
         self.started = False
+        self.repeats = {}         # address: the count register of a REP string instruction
+        self.last_pc = None
+        self.hits = {}            # instructions per address since the last key
+        self.profiles = []        # hits of each stretch between keys
+        self.audit = audit
+        self.owned = []
+        self.vectors_set = set()
         self.lay_out()
         self.load(exe)
+        self.vectors = self.get(0, 0, VECTOR_TABLE)
+        if audit is not None:
+            audit.base = (PROGRAM_PSP + 0x10) * 16
+            self.own_memory()
+            self.uc.hook_add(unicorn.UC_HOOK_MEM_WRITE, self.on_write)
 
     # --- memory ----------------------------------------------------------
 
@@ -177,9 +259,7 @@ class Dos:
         self.put(BATCH_SEGMENT, name_offset, name + b"\0")
         self.mcb(MIDDLE_PSP, "M", MIDDLE_PSP, MIDDLE_PARAGRAPHS)
         self.psp(MIDDLE_PSP, PROGRAM_PSP if s.fault == "no-interpreter" else INTERPRETER_PSP)
-        self.mcb(PROGRAM_PSP, "Z", PROGRAM_PSP, MEMORY_TOP - PROGRAM_PSP)
         self.psp(PROGRAM_PSP, MIDDLE_PSP)
-        self.word(PROGRAM_PSP, 2, MEMORY_TOP)
         tail = s.tail.encode("latin-1")[:127]
         self.put(PROGRAM_PSP, 0x80, bytes([len(tail)]) + tail + b"\r")
         env = b"" if s.bare_env else sc.COMSPEC + b"\0"
@@ -191,10 +271,22 @@ class Dos:
 
     def load(self, exe):
         data = open(exe, "rb").read()
-        (magic, last, pages, relocations, header, _min, _max, ss, sp, _sum, ip, cs,
+        (magic, last, pages, relocations, header, least, most, ss, sp, _sum, ip, cs,
          table, _overlay) = struct.unpack("<2s13H", data[:28])
         size = (pages - 1) * 512 + (last or 512)
         image = data[header * 16:size]
+        # As DOS loads an EXE: the largest block (all that is left here), cut
+        # to the image and the most it asks for beyond it; the rest stays free.
+        free = MEMORY_TOP - PROGRAM_PSP
+        need = 0x10 + (len(image) + 15) // 16
+        if need + least > free:
+            raise RuntimeError("the program needs %d paragraphs, %d are free"
+                               % (need + least, free))
+        paragraphs = min(free, need + most)
+        self.mcb(PROGRAM_PSP, "Z" if paragraphs == free else "M", PROGRAM_PSP, paragraphs)
+        if paragraphs < free:
+            self.mcb(PROGRAM_PSP + paragraphs + 1, "Z", 0, free - paragraphs - 1)
+        self.word(PROGRAM_PSP, 2, PROGRAM_PSP + paragraphs)
         base = PROGRAM_PSP + 0x10
         self.put(base, 0, image)
         for i in range(relocations):
@@ -225,6 +317,10 @@ class Dos:
                                    % (e, self.reg("CS"), self.reg("IP")))
         if self.exit_code is None:
             raise RuntimeError("no exit after %d instructions" % self.count)
+        self.profiles.append(self.hits)
+        self.vectors_changed = sorted(
+            n for n in range(256) if n not in self.vectors_set and
+            self.get(0, n * 4, 4) != self.vectors[n * 4:n * 4 + 4])
         position = struct.unpack("<I", self.get(BATCH_SEGMENT, self.position_offset, 4))[0]
         return sc.Result(self.exit_code, position, bytes(self.console), bytes(self.stdout),
                          bytes(self.stderr))
@@ -236,11 +332,18 @@ class Dos:
         self.uc.reg_write(getattr(X, "UC_X86_REG_" + name), value)
 
     def on_code(self, uc, address, size, _):
-        self.count += 1
         kind = self.classes.get(address, 0)
         if kind == 0:
-            kind = classify(bytes(uc.mem_read(address, size)))
+            code = bytes(uc.mem_read(address, size))
+            kind = classify(code)
             self.classes[address] = kind
+            self.repeats[address] = repeated(code)
+        counter = self.repeats[address]
+        previous, self.last_pc = self.last_pc, address
+        if counter is not None and previous == address and uc.reg_read(counter) == 0:
+            return  # the count has run out: no iteration
+        self.count += 1
+        self.hits[address] = self.hits.get(address, 0) + 1
         if kind is not None:
             self.later[kind] = self.later.get(kind, 0) + 1
             self.later.setdefault("first", "%05X" % address)
@@ -278,6 +381,8 @@ class Dos:
 
     def dos(self):
         self.started = True
+        if self.audit is not None:
+            self.own_memory()
         ax = self.reg("AX")
         ah, al = ax >> 8, ax & 0xFF
         if ah == 0x06:
@@ -288,6 +393,8 @@ class Dos:
                 self.flags(zero=True)
             elif self.keys:
                 self.phases.append(self.count)
+                self.profiles.append(self.hits)
+                self.hits = {}
                 self.idle = 0
                 self.set("AX", (ax & 0xFF00) | self.keys.pop(0))
                 self.flags(zero=False)
@@ -305,7 +412,8 @@ class Dos:
             else:
                 self.break_state = self.reg("DX") & 0xFF
         elif ah == 0x25:
-            pass
+            self.put(0, al * 4, struct.pack("<HH", self.reg("DX"), self.reg("DS")))
+            self.vectors_set.add(al)
         elif ah == 0x4C:
             self.stop(al)
         elif ah == 0x3D:
@@ -348,6 +456,73 @@ class Dos:
         else:
             raise RuntimeError("INT 21h AX=%04Xh, which this DOS does not answer" % ax)
 
+    # --- the write audit -------------------------------------------------
+
+    def own_memory(self):
+        """pick's blocks, from the memory control block chain as it stands.
+        The walk goes on past a last block (Z) that has another block after
+        it, as the z-block fault lays one out."""
+        owned, segment = [], FIRST_MCB
+        while segment < MEMORY_TOP:
+            kind, owner, paragraphs = struct.unpack("<cHH", self.get(segment, 0, 5))
+            if kind not in (b"M", b"Z"):
+                break
+            if owner == PROGRAM_PSP:
+                owned.append(((segment + 1) * 16, (segment + 1 + paragraphs) * 16))
+            segment += paragraphs + 1
+        self.owned = owned
+
+    def position_bytes(self):
+        at = BATCH_SEGMENT * 16 + self.position_offset
+        return at, at + 4
+
+    def place(self, address, size, stack_segment=None):
+        end = address + size
+        if stack_segment is not None:
+            low = stack_segment * 16 + sc.STACK_FLOOR
+            if low <= address and end <= stack_segment * 16 + 0x10000:
+                return "stack"
+        if any(low <= address and end <= high for low, high in self.owned):
+            return "own memory"
+        low, high = self.position_bytes()
+        if low <= address and end <= high:
+            return "position"
+        return None
+
+    def on_write(self, uc, _access, address, size, _value, _):
+        a = self.audit
+        a.checked += 1
+        kind = self.place(address, size, uc.reg_read(X.UC_X86_REG_SS))
+        if kind is None:
+            a.stray.append((address, size, self.last_pc))
+            return
+        a.kinds[kind] += 1
+        if kind == "position":
+            a.position_writes += 1
+
+    def for_pick(self, segment, offset, data):
+        """Bytes the small DOS stores for pick: they must be its own."""
+        if self.audit is not None and data:
+            self.audit.checked += 1
+            address = segment * 16 + offset
+            if self.place(address, len(data)) != "own memory":
+                self.audit.stray.append((address, len(data), None))
+            else:
+                self.audit.kinds["DOS for pick"] += 1
+        self.put(segment, offset, data)
+
+    def plant(self, segment, offset):
+        """Code run before the program's entry that writes one byte at
+        segment:offset, then goes on to the entry."""
+        cs, ip = self.reg("CS"), self.reg("IP")
+        code = bytes([0x1E, 0x50, 0xB8]) + struct.pack("<H", segment) + bytes([0x8E, 0xD8])
+        code += bytes([0xC6, 0x06]) + struct.pack("<H", offset) + bytes([0xCC])
+        code += bytes([0x58, 0x1F, 0xEA]) + struct.pack("<HH", ip, cs)
+        self.put(PLANT_SEGMENT, 0, code)
+        self.set("CS", PLANT_SEGMENT)
+        self.set("IP", 0)
+        self.entry = PLANT_SEGMENT * 16
+
     def new_handle(self, file):
         handle = self.next_handle
         self.next_handle += 1
@@ -379,7 +554,7 @@ class Dos:
             f[1] += len(data)
         else:
             data = b""
-        self.put(self.reg("DS"), self.reg("DX"), data)
+        self.for_pick(self.reg("DS"), self.reg("DX"), data)
         self.set("AX", len(data))
         self.flags(carry=False)
 
@@ -452,6 +627,7 @@ def count(args):
     s.tail, s.dos, s.major, s.minor = d["tail"], "5.00", 5, 0
     s.keys, s.interrupt, s.stdin, s.env, s.bare_env = sc.key_bytes(d["keys"]), None, None, {}, False
     s.fault, s.break_before = None, 1
+    s.read_fault, s.reads_before_fault = None, 0
     s.at = s.default_at()
     s.position = s.position_after_line(s.at)
     run = Dos(args.pick, s)
@@ -459,35 +635,202 @@ def count(args):
     # An extended key is two codes (0, then its scan code): its count runs
     # from its first code to the code of the next key.
     marks = run.phases + [run.count]
-    keys, at = [], 0
+    keys, spans, at = [], [], 0
     for token in (args.keys or "").replace(",", " ").split():
         n = len(sc.key_bytes(token))
         if at + n < len(marks):
             keys.append(marks[at + n] - marks[at])
+            spans.append(run.profiles[at + 1:at + n + 1])
         at += n
     out = {"first_frame": run.poll_marks[0] if run.poll_marks else run.count,
            "keys": keys, "total": run.count, "exit_code": result.exit_code,
            "beyond_8086": run.later, "lowest_sp": run.lowest_sp}
+    if args.map:
+        functions = LinkMap.load(args.map)
+        base = (PROGRAM_PSP + 0x10) * 16
+        out["profile"] = {"first_frame": per_function(run.profiles[:1], functions, base),
+                          "keys": [per_function(p, functions, base) for p in spans]}
     print(json.dumps(out))
     return 0
+
+
+def per_function(profiles, functions, base):
+    """Instructions per function, most first, of the summed address counts."""
+    totals = {}
+    for hits in profiles:
+        for address, n in hits.items():
+            name = functions.name(address - base) or "outside pick's code"
+            totals[name] = totals.get(name, 0) + n
+    return sorted(totals.items(), key=lambda x: (-x[1], x[0]))
+
+
+# --- the write audit ----------------------------------------------------------
+
+# A run that writes a position (the title Puzzle chosen by name, with and
+# without -o), spoilt by each fault; every one of them ends with an error but
+# z-block, and no run that ends with an error may write the position.
+FAULT_BASE = "fault_z_block"
+TITLES_TO_FILL = 2000
+FAULT_MATRIX = [
+    # fault, read fault, reads before it, memory filled, standard input, exit code
+    (None, None, 0, False, None, 0),
+    ("z-block", None, 0, False, None, 0),
+    ("foreign-owner", None, 0, False, None, 11),
+    ("no-signature", None, 0, False, None, 11),
+    ("no-batch", None, 0, False, None, 12),
+    ("no-interpreter", None, 0, False, None, 13),
+    (None, "read-error", 0, False, None, 253),
+    (None, "read-error", 1, True, None, 253),
+    (None, "critical-error", 0, False, None, 253),
+    (None, None, 0, True, None, 254),
+    (None, "stdin-read-error", 0, False, "puzzle\r\n", 253),
+]
+
+
+def fault_runs(folder):
+    base = [x for x in sc.load_all(folder) if x.name == FAULT_BASE][0]
+    runs = []
+    for dos in ("5.00", "3.30"):
+        for tail in (" Puzzle", " -o Puzzle"):
+            for fault, read_fault, good_reads, fill, stdin, code in FAULT_MATRIX:
+                # The version changes the interpreter's layout, not reading.
+                if dos != "5.00" and fault is None:
+                    continue
+                s = copy.copy(base)
+                s.dos, s.major, s.minor = dos, int(dos[0]), int(dos[2:])
+                s.fault, s.read_fault, s.reads_before_fault = fault, read_fault, good_reads
+                s.tail = tail if stdin is None else tail.replace("Puzzle", "").rstrip()
+                s.stdin = None if stdin is None else sc.latin1(stdin)
+                if fill:
+                    s.batch = base.batch + b"".join(
+                        b"REM A title that takes room, number %d, to fill the heap\r\n" % n
+                        for n in range(TITLES_TO_FILL))
+                s.key_script = ""
+                s.expect = {"exit_code": code, "batch_position":
+                            base.expect["batch_position"] if code == 0 else base.position}
+                s.name = "%s[%s%s%s, DOS %s, tail '%s'%s]" % (
+                    FAULT_BASE, fault or read_fault or ("full memory" if fill else "none"),
+                    " after %d read%s" % (good_reads, "s" * (good_reads > 1)) if good_reads else "",
+                    ", full memory" if fill and (fault or read_fault) else "", dos, s.tail.strip(),
+                    ", names on standard input" if stdin else "")
+                runs.append(s)
+    return runs
+
+
+def plant_target(kind, run):
+    """segment:offset of the byte a planted fault writes."""
+    if kind == "past-block":
+        low, high = max(run.owned, key=lambda r: r[1])
+        return high // 16, 0
+    if kind == "interpreter":
+        return INTERPRETER_PSP, 0x0100
+    if kind == "vector":
+        return 0, UNUSED_VECTOR * 4
+    if kind == "position":
+        return BATCH_SEGMENT, run.position_offset
+    raise ValueError(kind)
+
+
+PLANTS = ("past-block", "interpreter", "vector", "position")
+UNUSED_VECTOR = 0x28  # one that pick never sets
+
+
+def caught(kind, at, problems):
+    """The problems that a planted write of kind at linear address at must
+    cause, and whether all of them are there."""
+    if kind == "position":
+        wanted = ["the position was written in a run"]
+    else:
+        wanted = ["stray write of 1 byte at %05X " % at]
+    if kind == "vector":
+        wanted.append("interrupt vectors changed without INT 21h AH=25h: %02Xh" % UNUSED_VECTOR)
+    found = [p for p in problems if any(p.startswith(w) for w in wanted)]
+    return found, len(found) == len(wanted)
+
+
+def audit_run(args, s, functions):
+    """One audited run: the lines that describe what went wrong."""
+    audit = Audit(functions)
+    run = Dos(args.pick, s, audit)
+    planted = None
+    if args.plant:
+        run.own_memory()
+        planted = plant_target(args.plant, run)
+        run.plant(*planted)
+    result = run.run()
+    problems = sc.check_expectations(s, result, dos=False)
+    if run.exit_code == KEYS_RAN_OUT:
+        problems = [p for p in problems if not p.startswith("stderr")]
+    moves = "batch_position" in s.expect and s.expect["batch_position"] != s.position
+    if audit.position_writes and result.exit_code != 0 and not moves:
+        problems.append("the position was written in a run that ended with exit code %d"
+                        % result.exit_code)
+    if run.vectors_changed:
+        problems.append("interrupt vectors changed without INT 21h AH=25h: %s"
+                        % ", ".join("%02Xh" % n for n in run.vectors_changed))
+    problems += audit.report()
+    return problems, audit, run, planted
+
+
+def audit(args):
+    folder = os.path.join(HERE, "..", "scenarios")
+    scenarios = [s for s in sc.load_all(folder) if not supported(s)]
+    scenarios += fault_runs(folder)
+    if args.only:
+        scenarios = [s for s in scenarios if s.name in args.only or
+                     s.name.split("[")[0] in args.only]
+    functions = LinkMap.load(args.map) if args.map else None
+    failed = checked = 0
+    kinds = {}
+    for s in scenarios:
+        try:
+            problems, audit, run, planted = audit_run(args, s, functions)
+        except RuntimeError as e:
+            problems, audit, planted = ["%s" % e], None, None
+        if audit is not None:
+            checked += audit.checked
+            for k, n in audit.kinds.items():
+                kinds[k] = kinds.get(k, 0) + n
+        if args.plant and planted is not None:
+            # The plant must be caught, and be all that is caught (the byte
+            # planted at the position moves it, as the run's check says).
+            at = planted[0] * 16 + planted[1]
+            found, complete = caught(args.plant, at, problems)
+            rest = [p for p in problems if p not in found and
+                    not (args.plant == "position" and p.startswith("batch_position"))]
+            problems = [] if complete else ["the planted write at %05X was not caught" % at]
+            problems += rest
+            for p in found:
+                print("    caught: " + p)
+        print("%s %s: %d writes checked" % ("FAIL" if problems else "ok  ", s.name,
+                                           audit.checked if audit else 0))
+        for p in problems:
+            print("    " + p)
+        failed += bool(problems)
+    print("%d runs, %d writes checked (%s), %d failed" % (
+        len(scenarios), checked, ", ".join("%s %d" % kv for kv in sorted(kinds.items())),
+        failed))
+    return 1 if failed or not scenarios else 0
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("mode", choices=["check", "count", "stack"])
+    p.add_argument("mode", choices=["check", "count", "stack", "audit"])
     p.add_argument("--pick", required=True)
     p.add_argument("--only", action="append")
     p.add_argument("--batch")
     p.add_argument("--keys")
     p.add_argument("--tail")
+    p.add_argument("--map", help="the link's map file: functions by name")
+    p.add_argument("--plant", choices=PLANTS, help="plant a stray write the audit must catch")
     p.add_argument("--sim", help="pick-sim, which reads the key scripts (default: PICK_SIM)")
     args = p.parse_args()
     sc.use_pick_sim(args.sim)
     if unicorn is None:
         print(f"SKIPPED: {UNICORN_ERROR} (tools/setup.sh dos installs it)")
         return SKIP
-    return {"check": check, "count": count, "stack": stack}[args.mode](args)
+    return {"check": check, "count": count, "stack": stack, "audit": audit}[args.mode](args)
 
 
 if __name__ == "__main__":
