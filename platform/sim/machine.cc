@@ -282,10 +282,23 @@ uint8_t peek_byte(uint16_t segment, uint16_t offset) {
   return sim::detail::state().memory[sim::linear(segment, offset)];
 }
 
+// memchr over the stretches that wrap neither at 64 KiB of offset nor at
+// the end of the image: what the byte-by-byte search through peek_byte
+// would find.
 uint16_t bytes_before(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
-  uint16_t n = 0;
-  while (n < count && peek_byte(segment, (uint16_t)(offset + n)) != value) ++n;
-  return n;
+  const uint8_t* memory = sim::detail::state().memory.data();
+  uint32_t n = 0;
+  while (n < count) {
+    uint16_t at = (uint16_t)(offset + n);
+    uint32_t address = sim::linear(segment, at);
+    uint32_t run = count - n;
+    if (run > 0x10000u - at) run = 0x10000u - at;
+    if (run > sim::detail::MEMORY_SIZE - address) run = sim::detail::MEMORY_SIZE - address;
+    const void* found = memchr(memory + address, value, run);
+    if (found != nullptr) return (uint16_t)(n + ((const uint8_t*)found - (memory + address)));
+    n += run;
+  }
+  return count;
 }
 
 void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {
