@@ -181,7 +181,10 @@ class Writer {
   bool ctrl_z = false;     // and a Ctrl-Z stands at stream_end
   bool no_last_line = false;  // the last line without a line end is empty
 
-  Writer() { pages.emplace_back(); }
+  Writer() {
+    pages.emplace_back();
+    file.reserve(8192 + 512);  // the most a file is written to, and a long entry after it
+  }
 
   void entry(std::string title) {
     if (no_last_line) return;  // a line of no bytes is never read
@@ -350,15 +353,17 @@ void write_entry(fuzz::Input& in, Writer* w) {
   if (w->s.title_marker.empty())
     while (!units.empty() && (units[0].bytes == " " || units[0].bytes == "\t" || units[0].bytes == "\r"))
       units.erase(units.begin());
+  // The text as read (carriage returns dropped), as far as the page marker
+  // reaches.
+  const std::string& page_marker = w->s.page_marker;
   std::string text = w->s.title_marker;
-  for (const Unit& u : units)
-    if (u.bytes != "\r") text += u.bytes;
-  if (!w->s.page_marker.empty() && starts_with(text, w->s.page_marker) && !units.empty())
+  for (size_t i = 0; i < units.size() && text.size() < page_marker.size(); ++i)
+    if (units[i].bytes != "\r") text += units[i].bytes;
+  if (!page_marker.empty() && starts_with(text, page_marker) && !units.empty())
     units[0] = {"x", "x"};
-  std::string line = front;
-  for (const Unit& u : units) line += u.bytes;
-  if (in.byte() % 4 == 0) line += title_end(in);
-  w->file += line;
+  w->file += front;
+  for (const Unit& u : units) w->file += u.bytes;
+  if (in.byte() % 4 == 0) w->file += title_end(in);
   line_end(in, w);
   w->entry(cut_units(units, w->s.title_width));
 }
