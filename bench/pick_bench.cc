@@ -26,8 +26,8 @@
 #include "menu/model.h"
 #include "menu/scanner.h"
 #include "menu/select.h"
+#include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/run.h"
 #include "screen/layout.h"
 #include "screen/selection.h"
 #include "shell/batch.h"
@@ -287,7 +287,7 @@ void BM_WholeRunByName(benchmark::State& state) {
   for (auto _ : state) {
     boot(path, {}, input);
     Clock::time_point begin = Clock::now();
-    int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
+    int code = exit_trap::run([] { program_main(); });
     Clock::time_point end = Clock::now();
     if (code != 0) {
       fail(state, "exit code " + std::to_string(code));

@@ -25,7 +25,7 @@
 #include "pick-sim/dos_heap.h"
 #include "pick-sim/dos_text.h"
 #include "pick-sim/sjis.h"
-#include "run/run.h"
+#include "platform/platform.h"
 
 namespace sim {
 
@@ -250,7 +250,7 @@ uint8_t run_core(const Machine& given) {
   exit_hook = on_exit;
   attach_host(nullptr);
   boot(m);
-  if (setjmp(run_ended) == 0) exit_program((uint8_t)run_program());
+  if (setjmp(run_ended) == 0) program_main();
   line_hook = nullptr;
   alloc_hook = nullptr;
   free_hook = nullptr;

@@ -8,13 +8,13 @@
 namespace sim {
 
 // The heap starts (__bss_end) are read from build/dos/PICK.map and
-// PICK386.map; the test dos_heap_figures compares them with the maps of every
-// build, and the test dos_memory_edge runs both programs at the edge. The
+// PICK386.map; the tests dos_memory_edge_* compare them with the maps of
+// the build at hand and run both programs at the edge. The
 // records: wpp packs them (-zp1) with 2-byte pointers; g++ -m16 aligns them
 // with 4-byte pointers.
 const DosBuild DOS_BUILDS[2] = {
     {"PICK.EXE", 0x09C0, 2, 18, 32},
-    {"PICK386.EXE", 0x4490, 4, 28, 52},
+    {"PICK386.EXE", 0x44B0, 4, 28, 52},
 };
 
 namespace {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "base/program.h"
 #include "pick-sim/batch_text.h"
 #include "pick-sim/check.h"
 #include "pick-sim/cli.h"
@@ -22,8 +21,8 @@
 #include "pick-sim/report.h"
 #include "pick-sim/screen_model.h"
 #include "pick-sim/sjis.h"
+#include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/run.h"
 
 namespace {
 
@@ -205,5 +204,5 @@ int main(int argc, char** argv) {
   choices.utf8_streams = invocation.utf8_streams;
   sim::attach_host(sim::terminal_host(choices));
   sim::boot(m);
-  exit_program((uint8_t)run_program());
+  program_main();
 }

@@ -1,12 +1,21 @@
 // The operations pick needs of MS-DOS, the console device and the memory of
 // other programs. The core calls nothing else; platform/dos implements them
 // with DOS services in real mode, platform/sim over a simulated machine.
+// One call runs the other way: program_main, the core's entry, which each
+// platform's start-up calls, so that no platform includes the core.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "platform/compiler.h"
+
+// --- The program -----------------------------------------------------------
+
+// pick's one run, from the options to the end chosen; it ends the process
+// through the exit handlers and platform_exit. The core defines it; a
+// platform calls it once the process is set up.
+NORETURN void program_main();
 
 // --- The process -----------------------------------------------------------
 

@@ -1,7 +1,5 @@
 // The run: options, names for direct selection, the batch context, the scan,
 // and exactly one end (a name, the listing, scan only, or the menu).
-#include "run/run.h"
-
 #include "base/cutters.h"
 #include "base/format.h"
 #include "base/limits.h"
@@ -50,7 +48,7 @@ void run_menu() {
 
 }  // namespace
 
-int16_t run_program() {
+void program_main() {
   init_settings();
   const char* path = program_path();
   derive_program_names(path);
@@ -83,5 +81,5 @@ int16_t run_program() {
   }
   if (settings.scan_only) exit_program(0);
   run_menu();
-  return 0;
+  exit_program(0);
 }

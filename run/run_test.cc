@@ -1,14 +1,12 @@
 // Whole runs in-process over the simulated machine: the order of the ends,
 // the names for direct selection, the fatal paths and the exit handlers.
-#include "run/run.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/program.h"
 #include "menu/model.h"
+#include "platform/platform.h"
 #include "tests/exit_trap.h"
 
 namespace {
@@ -28,7 +26,7 @@ Result run(sim::Machine machine) {
   if (machine.batch_name.empty()) machine.batch_name = WORKED;
   machine.batch_position = 36;
   sim::boot(machine);
-  int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
+  int code = exit_trap::run([] { program_main(); });
   return {code, sim::stdout_bytes(), sim::stderr_bytes(), sim::batch_position()};
 }
 

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/program.h"
 #include "pick-sim/cli.h"
 #include "pick-sim/screen_model.h"
+#include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "run/run.h"
 #include "tests/exit_trap.h"
 #include "pick-sim/batch_text.h"
 #include "tests/menu_runs.h"
@@ -39,7 +38,7 @@ Result run(const std::string& fixture, uint32_t position,
   m.tail = tail;
   m.keys = keys;
   sim::boot(m);
-  int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
+  int code = exit_trap::run([] { program_main(); });
   return {code, sim::batch_position(), sim::console_bytes(), sim::stderr_bytes()};
 }
 
@@ -73,7 +72,7 @@ TEST(MenuRun, ScenarioTable) {
     m.stdin_bytes = s.stdin_bytes;
     if (!s.batch_absent) m.files[s.batch_name] = s.batch;
     sim::boot(m);
-    int code = exit_trap::run([] { exit_program((uint8_t)run_program()); });
+    int code = exit_trap::run([] { program_main(); });
     ++ran;
     if (s.has_exit_code) EXPECT_EQ(code, s.exit_code);
     if (s.has_batch_position) EXPECT_EQ(sim::batch_position(), s.batch_position);

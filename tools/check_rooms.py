@@ -5,10 +5,13 @@ A core file may include the files of its own room, of the rooms below it,
 the seam (platform/platform.h, and platform/compiler.h for what the
 compilers spell differently) and the compiler's own stdint.h, stddef.h and
 stdarg.h; nothing else. Inside a room no two files may include each other,
-directly or round a longer loop (a .h and its .cc count as one). The fake
-machine of platform/sim includes only files of platform/: it knows neither
-the core nor the pick-sim program built on it. The rooms and their order
-are the build's: PICK_ROOMS in the top CMakeLists.txt.
+directly or round a longer loop (a .h and its .cc count as one). Each
+platform (every folder of platform/: platform/dos, and the fake machine of
+platform/sim) includes only its own files and the headers that stand in
+platform/ itself: it knows neither the core, which it reaches through
+program_main alone, nor another platform, nor the pick-sim program built on
+the fake. The rooms and their order are the build's: PICK_ROOMS in the top
+CMakeLists.txt.
 Usage: check_rooms.py [SOURCE_DIR]; prints every fault and fails on any.
 """
 import os
@@ -17,7 +20,6 @@ import sys
 
 # The seam, and the few spellings that differ between the compilers.
 SEAM = {"platform/platform.h", "platform/compiler.h"}
-PLATFORMS = ["platform/sim"]
 SYSTEM_HEADERS = {"stdint.h", "stddef.h", "stdarg.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ROOM_LIST = re.compile(r'^\s*set\(\s*PICK_ROOMS\s+([^)]*)\)', re.MULTILINE)
@@ -78,10 +80,12 @@ def main():
                     if target_module != module:
                         links[module].add(target_module)
 
-    for platform in PLATFORMS:
-        folder = os.path.join(root, platform)
+    platforms = os.path.join(root, "platform")
+    for platform in sorted(os.listdir(platforms)):
+        folder = os.path.join(platforms, platform)
         if not os.path.isdir(folder):
             continue
+        platform = "platform/" + platform
         for name in sorted(os.listdir(folder)):
             if not name.endswith((".h", ".cc")) or is_test(name):
                 continue
@@ -89,9 +93,13 @@ def main():
             with open(os.path.join(root, path), encoding="latin-1") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
-                    if m and m.group(1) == '"' and not m.group(2).startswith("platform/"):
-                        faults.append("%s:%d: %s (the fake includes only platform/)"
-                                      % (path, number, line.strip()))
+                    if not m or m.group(1) != '"':
+                        continue
+                    target = m.group(2)
+                    shared = target.startswith("platform/") and target.count("/") == 1
+                    if not shared and not target.startswith(platform + "/"):
+                        faults.append("%s:%d: %s (%s/ includes only its own files and"
+                                      " platform/*.h)" % (path, number, line.strip(), platform))
 
     # Loops inside a room, found by a depth-first walk.
     state = {}

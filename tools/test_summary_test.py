@@ -27,8 +27,8 @@ WATCOM_SKIP = case("pc98.menu", "notrun",
 UNICORN_SKIP = case("dos_8086_multiply", "notrun",
                     "SKIPPED: python3 cannot import unicorn: No module named 'distutils'",
                     "SKIP_RETURN_CODE=77")
-FAIL = case("dos_boot", "fail", "line 1\nthe reason")
-NOT_RUN = case("dos_expectations", "notrun", "", "Fixture dependency failed")
+FAIL = case("dos_boot_386", "fail", "line 1\nthe reason")
+NOT_RUN = case("dos_expectations_386", "notrun", "", "Fixture dependency failed")
 
 MSDOS4 = ["--absent", "../shared/msdos4=msdos4"]
 WATCOM = ["--absent", "Open Watcom=PICK.EXE,Watcom"]
@@ -52,8 +52,8 @@ CASES = [
     ([GTEST_SKIP], 0, [], ["skipped:    LiveTmux.X: tmux is not installed (NOT ALLOWED"],
      "verdict:    FAIL"),
     ([PASS, FAIL, NOT_RUN], 8, [],
-     ["---- dos_boot: failed; the end of its output:", "the reason",
-      "---- dos_expectations: not run", "failed:     dos_boot dos_expectations"],
+     ["---- dos_boot_386: failed; the end of its output:", "the reason",
+      "---- dos_expectations_386: not run", "failed:     dos_boot_386 dos_expectations_386"],
      "verdict:    FAIL: 2 tests failed"),
     ([], 0, [], ["ctest:      0 tests"], "verdict:    FAIL: ctest ran no test"),
     ([PASS], 0, ["--sanitizers", "1", "--fuzz", "1"],

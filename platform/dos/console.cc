@@ -16,10 +16,10 @@ uint8_t read_break_check() { return dos::get_break_check(); }
 void write_break_check(uint8_t state) { dos::set_break_check(state); }
 
 uint16_t call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-  return dos_call_interrupt(number, ax, bx, cx, dx);
+  return dos::call_interrupt(number, ax, bx, cx, dx);
 }
 
 // AX = the key, CL = the function, DS:DX = the six bytes.
 void key_table_entry(uint8_t function, uint8_t key, uint8_t entry[6]) {
-  dos_call_interrupt(0xDC, key, 0, function, dos::near_offset(entry));
+  dos::call_interrupt(0xDC, key, 0, function, dos::near_offset(entry));
 }

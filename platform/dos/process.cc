@@ -1,10 +1,9 @@
-// The process side of PICK.EXE: start-up after start.asm, the program path
-// and the environment from the environment block, the command tail, the
-// heap inside the program's one segment, Ctrl-C and the exit.
-#include "base/program.h"
+// The process side of both DOS builds: dos_start, which the start-up code
+// (start_386.asm, start_8086.asm) calls; the program path and the
+// environment from the environment block, the command tail, the heap inside
+// the program's one segment, Ctrl-C and the exit.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
-#include "run/run.h"
 
 extern "C" {
 // Bounds of the static constructor table and of the BSS (the link, or the
@@ -12,10 +11,6 @@ extern "C" {
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 extern char __bss_end[];
-// INT 23h handler that only returns, INT 24h handler that answers Fail
-// (the machine code of each build).
-void ignore_ctrl_c();
-void fail_critical_error();
 NORETURN void dos_start();
 }
 
@@ -236,6 +231,5 @@ void dos_start() {
   copy_program_path();
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
     (*constructor)();
-  int16_t code = run_program();
-  exit_program((uint8_t)code);
+  program_main();
 }

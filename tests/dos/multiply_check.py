@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The 8086 PICK.EXE's own 32-bit multiply (__U4M/__I4M in
-platform/dos/interrupts86.asm), which wpp calls on its own for every 32-bit
+platform/dos/interrupts_8086.asm), which wpp calls on its own for every 32-bit
 product: assembled alone and run under Unicorn on edge values and random
 factors. DX:AX * CX:BX must give the low 32 bits of the product in DX:AX and
 leave BX, CX, SI and the stack as they were.
 
-    multiply_check.py INTERRUPTS86.ASM NASM
+    multiply_check.py INTERRUPTS_8086.ASM NASM
 
 Exit code 77 (skipped) when unicorn cannot be imported, with the reason."""
 

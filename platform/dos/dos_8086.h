@@ -1,12 +1,14 @@
-// The MS-DOS and BIOS services of the 8086 PICK.EXE (Open Watcom, small
-// model: CS holds the code, DS = SS the data, ES is free). The same
-// functions as the 386 build's dos.h, each the few instructions of its
-// service; every register but the result is taken as changed, since a DOS
-// or a resident program may change more than it documents.
+// The DOS services of dos.h for the 8086 PICK.EXE (Open Watcom, small
+// model: CS holds the code, DS = SS the data, ES is free). Each service is
+// the few instructions of its call in a #pragma aux; every register but the
+// result is taken as changed, since a DOS or a resident program may change
+// more than it documents. 8086 code has no upper register halves to keep,
+// so no gate is needed. Read through dos.h, which holds each service's
+// contract.
 #pragma once
 
 #if !defined(__WATCOMC__) || !defined(__I86__)
-#error "platform/dos/dos_watcom.h belongs to the 8086 DOS build (Open Watcom, 16-bit)"
+#error "platform/dos/dos_8086.h belongs to the 8086 DOS build (Open Watcom, 16-bit)"
 #endif
 
 #include <stdint.h>
@@ -14,14 +16,19 @@
 #include "platform/compiler.h"
 
 extern "C" {
-// The PSP's segment, stored by the start-up (start86.asm), and the end of
-// the memory DOS gave the data segment, at most 64 KiB.
+// The PSP's segment, stored by the start-up (start_8086.asm), and the end
+// of the memory DOS gave the data segment, at most 64 KiB.
 extern uint16_t dos_psp_segment;
 extern uint32_t dos_memory_end;
 
-// Machine code (interrupts86.asm): every argument on the stack.
+// Machine code (interrupts_8086.asm): every argument on the stack.
 uint16_t __cdecl dos_call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx,
                                     uint16_t dx);
+
+// The handlers of dos.h keep their plain names (wpp would add an
+// underscore), so that both builds assemble the same handlers.inc.
+#pragma aux ignore_ctrl_c "*";
+#pragma aux fail_critical_error "*";
 
 uint16_t wd_get_version(void);
 #pragma aux wd_get_version = "mov ax, 3000h" "int 21h" \
@@ -49,8 +56,6 @@ void wd_set_code_vector(uint8_t number, void (*handler)());
 #pragma aux wd_set_code_vector = "push ds" "push cs" "pop ds" "mov ah, 25h" "int 21h" "pop ds" \
     parm [al] [dx] modify [ax bx cx dx si di es];
 
-// A vector to segment:offset, for a handler outside the program (one put
-// back).
 void wd_set_far_vector(uint8_t number, uint16_t segment, uint16_t offset);
 #pragma aux wd_set_far_vector = "push ds" "mov ds, bx" "mov ah, 25h" "int 21h" "pop ds" \
     parm [al] [bx] [dx] modify [ax bx cx dx si di es];
@@ -122,7 +127,7 @@ inline void far_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
   *(volatile uint8_t __far*)far_byte(segment, offset) = value;
 }
 
-// Two word stores; the offset must leave room for four bytes.
+// Two word stores.
 inline void far_write_dword(uint16_t segment, uint16_t offset, uint32_t value) {
   volatile uint16_t __far* word = (volatile uint16_t __far*)far_byte(segment, offset);
   word[0] = (uint16_t)value;
@@ -175,6 +180,11 @@ inline int32_t device_information(uint16_t handle) {
 
 inline bool force_duplicate(uint16_t source, uint16_t target) {
   return wd_force_duplicate(source, target) == 0;
+}
+
+inline uint16_t call_interrupt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx,
+                               uint16_t dx) {
+  return dos_call_interrupt(number, ax, bx, cx, dx);
 }
 
 }  // namespace dos

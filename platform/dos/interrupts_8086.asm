@@ -1,15 +1,13 @@
 ; The machine code of the 8086 PICK.EXE: the call of a software interrupt
-; whose number is known only at run time, the Ctrl-C handler that makes the
-; interrupt signal do nothing, the critical-error handler, and the 32-bit
-; multiply that wpp calls on its own (so that no C library is linked).
+; whose number is known only at run time, the Ctrl-C and critical-error
+; handlers that both builds share (handlers.inc), and the 32-bit multiply
+; that wpp calls on its own (so that no C library is linked).
 cpu 8086
 bits 16
 
 segment _TEXT public class=CODE align=1
 
 global _dos_call_interrupt
-global ignore_ctrl_c_
-global fail_critical_error_
 global __U4M
 global __I4M
 
@@ -49,18 +47,7 @@ _dos_call_interrupt:
         pop     bp
         ret
 
-; INT 23h handler: returning with IRET tells DOS to go on as if no Ctrl-C
-; had been typed.
-ignore_ctrl_c_:
-        iret
-
-; INT 24h handler for the run: a disk error answers Fail (AL = 3), so the
-; DOS call that met it returns with the carry flag set and pick reports a
-; failed read, instead of the interpreter's Abort ending pick past its exit
-; handlers. It calls no DOS function: DOS is inside a call at this point.
-fail_critical_error_:
-        mov     al, 3
-        iret
+%include "handlers.inc"
 
 ; DX:AX = DX:AX * CX:BX, the low 32 bits of the product, which are the same
 ; for signed and unsigned factors. BX and CX are kept, whatever the caller

@@ -1,21 +1,19 @@
-; The pieces of PICK.EXE that must be machine code of their own: the gates
-; through which every INT 21h and INT 29h is issued, the call of a software
-; interrupt whose number is known only at run time, the Ctrl-C handler that
-; makes the interrupt signal do nothing, and the critical-error handler.
+; The machine code of the 386 PICK386.EXE: the gates through which every
+; INT 21h and INT 29h is issued, the call of a software interrupt whose
+; number is known only at run time, and the Ctrl-C and critical-error
+; handlers that both builds share (handlers.inc).
 bits 16
 section .text progbits alloc exec write align=1
 
 global dos_int21
 global dos_int29
 global dos_call_interrupt
-global ignore_ctrl_c
-global fail_critical_error
 
-; Near-called (32-bit return address) from the inline assembly of dos.h in
-; place of INT n. The handler gets and gives back the 16-bit registers and
-; the flags; the upper halves of EAX to EBP are those of before the call,
-; whatever a handler written for 16-bit callers left in them; the direction
-; flag is clear again, as the compiled code needs it.
+; Near-called (32-bit return address) from the inline assembly of
+; dos_386.h in place of INT n. The handler gets and gives back the 16-bit
+; registers and the flags; the upper halves of EAX to EBP are those of
+; before the call, whatever a handler written for 16-bit callers left in
+; them; the direction flag is clear again, as the compiled code needs it.
 %macro gate 1
         push    ebp
         push    edi
@@ -88,15 +86,4 @@ dos_call_interrupt:
         movzx   eax, dx
         o32 ret
 
-; INT 23h handler: returning with IRET tells DOS to go on as if no Ctrl-C
-; had been typed.
-ignore_ctrl_c:
-        iret
-
-; INT 24h handler for the run: a disk error answers Fail (AL = 3), so the
-; DOS call that met it returns with the carry flag set and pick reports a
-; failed read, instead of the interpreter's Abort ending pick past its exit
-; handlers. It calls no DOS function: DOS is inside a call at this point.
-fail_critical_error:
-        mov     al, 3
-        iret
+%include "handlers.inc"
