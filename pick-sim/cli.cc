@@ -373,6 +373,18 @@ const OptionRow OPTIONS[] = {
        p.inv->print_key_codes = true;
        return true;
      }},
+    {"memory-image", "FILE",
+     "writes the memory image a run would start from as\n"
+     "JSON (where things lie, and the pages laid out; the\n"
+     "rest is zero) instead of running pick",
+     [](Parse& p, const std::string& v, std::string* error) {
+       if (v.empty()) {
+         *error = "--memory-image needs a file name";
+         return false;
+       }
+       p.inv->memory_image_file = v;
+       return true;
+     }},
     {"interrupt", "N=DX,...",
      "software interrupt N answers these DX values in turn,\n"
      "then 0xFFFF (numbers decimal or 0x hex)",

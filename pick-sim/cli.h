@@ -29,6 +29,9 @@ struct Invocation {
   bool print_key_codes = false;
   std::vector<uint8_t> key_codes;
   std::vector<bool> key_codes_together;
+  // --memory-image: the machine's memory image written there instead of a
+  // run; the emulator that runs the DOS builds loads it.
+  std::string memory_image_file;
   bool check = false;        // --check: a report on BATCHFILE instead of a run
   std::string to_dos_file;   // --to-dos: BATCHFILE written as DOS text there
   bool japanese = false;     // --ja: the report in Japanese

@@ -186,6 +186,11 @@ int main(int argc, char** argv) {
     m.batch_position = position;
   }
   m.batch_name = invocation.batch_file;
+  if (!invocation.memory_image_file.empty()) {
+    sim::boot(m);
+    write_file(invocation.memory_image_file, sim::memory_image_json());
+    return 0;
+  }
   stdin_terminal = isatty(0) == 1;
   m.stdin_from_process = true;
   m.capture_streams = false;

@@ -49,4 +49,27 @@ std::string report_json(int exit_code, uint32_t position, const std::string& con
   return out + "}\n";
 }
 
+std::string memory_image_json() {
+  static const char DIGITS[] = "0123456789abcdef";
+  const MemoryMap map = memory_map();
+  std::string out = "{\n";
+  out += "  \"first_block\": " + std::to_string(map.first_block) + ",\n";
+  out += "  \"program_psp\": " + std::to_string(map.program_psp) + ",\n";
+  out += "  \"batch_block\": " + std::to_string(map.batch_block) + ",\n";
+  out += "  \"position_offset\": " + std::to_string(map.position_offset) + ",\n";
+  out += "  \"regions\": [";
+  const std::vector<std::pair<uint32_t, std::string>> regions = memory_regions();
+  for (size_t i = 0; i < regions.size(); ++i) {
+    out += i == 0 ? "\n" : ",\n";
+    out += "    {\"at\": " + std::to_string(regions[i].first) + ", \"bytes\": \"";
+    for (unsigned char c : regions[i].second) {
+      out += DIGITS[c >> 4];
+      out += DIGITS[c & 15];
+    }
+    out += "\"}";
+  }
+  out += regions.empty() ? "]\n" : "\n  ]\n";
+  return out + "}\n";
+}
+
 }  // namespace sim

@@ -17,6 +17,11 @@ namespace sim {
 std::string report_json(int exit_code, uint32_t position, const std::string& contents,
                         bool contents_known, const std::vector<InterruptCall>& calls);
 
+// The booted machine's memory image as JSON: its map (first_block,
+// program_psp, batch_block, position_offset) and its regions, each a
+// linear address and its bytes in hexadecimal; zero elsewhere.
+std::string memory_image_json();
+
 // text (Shift-JIS) as a JSON string literal in UTF-8.
 std::string json_string(const std::string& text);
 // UTF-8 text as a JSON string literal: quotes, backslashes and control

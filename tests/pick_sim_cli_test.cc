@@ -1,11 +1,15 @@
 // pick-sim itself, run as a command: its options and their errors, where
 // it puts the batch position before the run, the command tail it hands the
 // program, the report, and the end of a run that waits for keys in vain.
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
 #include "tests/run_sim.h"
 
 namespace {
@@ -72,6 +76,92 @@ TEST(PickSim, KeyCodesOfAScript) {
   }
 }
 
+// The whole image that --memory-image wrote: its regions over zeros.
+std::vector<uint8_t> image_bytes(const std::string& json) {
+  std::vector<uint8_t> image(0x100000);
+  const std::string at_key = "\"at\": ", bytes_key = "\"bytes\": \"";
+  for (size_t i = json.find(at_key); i != std::string::npos; i = json.find(at_key, i)) {
+    i += at_key.size();
+    size_t address = strtoul(json.c_str() + i, nullptr, 10);
+    i = json.find(bytes_key, i) + bytes_key.size();
+    for (; json[i] != '"'; i += 2, ++address)
+      image.at(address) = (uint8_t)strtoul(json.substr(i, 2).c_str(), nullptr, 16);
+  }
+  return image;
+}
+
+// The emulator that runs the DOS builds starts from this image, so it must
+// be, byte for byte, the memory a run of pick-sim starts from, with the map
+// of where things lie; and nothing runs.
+TEST(PickSim, MemoryImageIsTheMachineARunStartsFrom) {
+  std::string bat = worked_example();
+  // The options and words, and the machine in-process that they stand for
+  // (besides the batch file's name and the position after line 3, 36).
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> words;
+    void (*set)(sim::Machine& m);
+    uint16_t position_offset;
+  } cases[] = {
+      {{}, {"puzzle"}, [](sim::Machine& m) { m.tail = " puzzle"; }, 8},
+      {{"--dos", "3", "--at", "5", "--fault", "foreign-owner"}, {},
+       [](sim::Machine& m) {
+         m.dos_version = 3;
+         m.batch_position = 55;
+         m.fault = sim::Fault::foreign_owner;
+       },
+       1},
+      {{"--dos", "3", "--dos330-block", "--batch-args", "one two"}, {"-o", "x"},
+       [](sim::Machine& m) {
+         m.dos_version = 3;
+         m.dos330_block = true;
+         m.batch_arguments = {"one", "two"};
+         m.tail = " -o x";
+       },
+       7},
+      {{"--fault", "no-signature", "--tail", std::string(200, 't')}, {},
+       [](sim::Machine& m) {
+         m.fault = sim::Fault::no_signature;
+         m.tail = std::string(127, 't');
+       },
+       8},
+      {{"--fault", "no-interpreter", "--at", "0"}, {},
+       [](sim::Machine& m) {
+         m.fault = sim::Fault::no_interpreter;
+         m.batch_position = 0;
+       },
+       8},
+  };
+  for (const auto& c : cases) {
+    std::string image = temp_dir() + "/image.json";
+    std::vector<std::string> args = {"--memory-image", image};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(bat);
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    SimRun run;
+    run.args = args;
+    run.report = true;
+    SimResult r = run_sim(run);
+    std::string shown = args[2] + " " + args[3];
+    EXPECT_EQ(r.status, 0) << shown << ": " << r.err;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_EQ(r.report, "") << shown << ": the program ran";
+    std::string json = read_file(image);
+
+    sim::Machine m;
+    m.batch_name = bat;
+    m.batch_position = 36;
+    c.set(m);
+    sim::boot(m);
+    EXPECT_EQ(json_field(json, "first_block"), "2047") << shown;  // 07FFh, before the interpreter
+    EXPECT_EQ(json_field(json, "program_psp"), std::to_string(own_psp_segment())) << shown;
+    EXPECT_EQ(json_field(json, "batch_block"), std::to_string(sim::batch_block_address() / 16))
+        << shown;
+    EXPECT_EQ(json_field(json, "position_offset"), std::to_string(c.position_offset)) << shown;
+    EXPECT_TRUE(image_bytes(json) == sim::memory()) << shown << ": the images differ";
+  }
+}
+
 TEST(PickSim, ItsOwnErrorsExitWith125) {
   std::string bat = worked_example();
   const struct {
@@ -92,6 +182,9 @@ TEST(PickSim, ItsOwnErrorsExitWith125) {
       {{"--report"}, "pick-sim: --report needs a value\n"},
       {{"MISSING.BAT"}, "pick-sim: cannot read MISSING.BAT: No such file or directory\n"},
       {{"--report", "no/such/dir/r.json", bat, "-Z"}, nullptr},
+      {{"--memory-image=", bat}, "pick-sim: --memory-image needs a file name\n"},
+      {{"--memory-image", "image.json", "MISSING.BAT"},
+       "pick-sim: cannot read MISSING.BAT: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SimResult r = run_sim(c.args);

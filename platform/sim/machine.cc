@@ -3,6 +3,8 @@
 // it while a batch file runs, with the faults pick-sim can ask for.
 #include <string.h>
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
@@ -49,8 +51,11 @@ void put_byte(uint16_t segment, uint16_t offset, uint8_t value) {
   detail::State& s = state();
   uint32_t address = linear(segment, offset);
   s.memory[address] = value;
-  if (address < s.touched_from) s.touched_from = address;
-  if (address >= s.touched_to) s.touched_to = address + 1;
+  uint32_t page = address >> detail::PAGE_SHIFT;
+  if (s.page_touched[page] == 0) {
+    s.page_touched[page] = 1;
+    s.touched.push_back((uint16_t)page);
+  }
 }
 
 void put_word(uint16_t segment, uint16_t offset, uint16_t value) {
@@ -179,10 +184,17 @@ void lay_out(const Machine& m) {
 void boot(const Machine& machine) {
   detail::State& s = state();
   s.machine = machine;
-  if (s.touched_from < s.touched_to)
-    memset(&s.memory[s.touched_from], 0, s.touched_to - s.touched_from);
-  s.touched_from = detail::MEMORY_SIZE;
-  s.touched_to = 0;
+  if (s.all_touched) {
+    memset(s.memory.data(), 0, detail::MEMORY_SIZE);
+    memset(s.page_touched.data(), 0, detail::PAGE_COUNT);
+  } else {
+    for (uint16_t page : s.touched) {
+      memset(&s.memory[(uint32_t)page << detail::PAGE_SHIFT], 0, 1u << detail::PAGE_SHIFT);
+      s.page_touched[page] = 0;
+    }
+  }
+  s.touched.clear();
+  s.all_touched = false;
   s.console.clear();
   s.out.clear();
   s.err.clear();
@@ -221,12 +233,36 @@ std::string roll_key(int which) {
 long file_reads() { return state().file_reads; }
 std::vector<uint8_t>& memory() {
   detail::State& s = state();
-  s.touched_from = 0;  // whoever holds the image may write anywhere in it
-  s.touched_to = detail::MEMORY_SIZE;
+  s.all_touched = true;  // whoever holds the image may write anywhere in it
   return s.memory;
 }
 
 uint32_t batch_block_address() { return linear(state().batch_segment, 0); }
+
+MemoryMap memory_map() {
+  const detail::State& s = state();
+  return {(uint16_t)(INTERPRETER_PSP - 1), s.own_psp, s.batch_segment, s.position_offset};
+}
+
+std::vector<std::pair<uint32_t, std::string>> memory_regions() {
+  const detail::State& s = state();
+  std::vector<uint16_t> pages = s.touched;
+  if (s.all_touched) {
+    pages.clear();
+    for (uint32_t page = 0; page < detail::PAGE_COUNT; ++page) pages.push_back((uint16_t)page);
+  }
+  std::sort(pages.begin(), pages.end());
+  std::vector<std::pair<uint32_t, std::string>> regions;
+  const uint32_t page_size = 1u << detail::PAGE_SHIFT;
+  for (size_t i = 0; i < pages.size();) {
+    size_t end = i + 1;
+    while (end < pages.size() && pages[end] == pages[end - 1] + 1) ++end;
+    uint32_t from = (uint32_t)pages[i] << detail::PAGE_SHIFT;
+    regions.push_back({from, std::string((const char*)&s.memory[from], (end - i) * page_size)});
+    i = end;
+  }
+  return regions;
+}
 
 uint32_t batch_position() {
   uint32_t value = 0;
@@ -246,10 +282,23 @@ uint8_t peek_byte(uint16_t segment, uint16_t offset) {
   return sim::detail::state().memory[sim::linear(segment, offset)];
 }
 
+// memchr over the stretches that wrap neither at 64 KiB of offset nor at
+// the end of the image: what the byte-by-byte search through peek_byte
+// would find.
 uint16_t bytes_before(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
-  uint16_t n = 0;
-  while (n < count && peek_byte(segment, (uint16_t)(offset + n)) != value) ++n;
-  return n;
+  const uint8_t* memory = sim::detail::state().memory.data();
+  uint32_t n = 0;
+  while (n < count) {
+    uint16_t at = (uint16_t)(offset + n);
+    uint32_t address = sim::linear(segment, at);
+    uint32_t run = count - n;
+    if (run > 0x10000u - at) run = 0x10000u - at;
+    if (run > sim::detail::MEMORY_SIZE - address) run = sim::detail::MEMORY_SIZE - address;
+    const void* found = memchr(memory + address, value, run);
+    if (found != nullptr) return (uint16_t)(n + ((const uint8_t*)found - (memory + address)));
+    n += run;
+  }
+  return count;
 }
 
 void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {

@@ -186,6 +186,34 @@ TEST(MachineImage, AddressesWrapInsideTheImage) {
   EXPECT_EQ(peek_byte(0xFFFF, 0x0001), 0x11);
 }
 
+// The search the core's signature scan starts with: what peek_byte byte
+// by byte finds, across the wrap of the offset and the end of the image.
+TEST(MachineImage, BytesBeforeAValueWrapAsPeekByte) {
+  sim::boot(sim::Machine());
+  std::vector<uint8_t>& m = sim::memory();
+  m[0x7000 * 16 + 0x0005] = 0x5A;   // 7000:0005, and 7000:0000 after the offset wraps
+  m[0x7000 * 16 + 0xFFF0] = 0x5A;   // 7000:FFF0
+  m[0x00003] = 0x5A;                // FFFF:0013 wraps to 0:0003
+  m[0xFFFF0] = 0x5A;                // FFFF:0000
+  const struct {
+    uint16_t segment, offset, count;
+  } cases[] = {
+      {0x7000, 0x0000, 0x0100}, {0x7000, 0x0006, 0x0100}, {0x7000, 0x0006, 0xFFFF},
+      {0x7000, 0xFFF1, 0x0020}, {0x7000, 0xFFF1, 0x0004}, {0x7000, 0x0005, 0},
+      {0xFFFF, 0x0001, 0x0020}, {0xFFFF, 0x0001, 0x0012}, {0xFFFF, 0x0000, 1},
+      {0x1000, 0x0000, 0xFFFF},
+  };
+  for (const auto& c : cases) {
+    uint16_t expected = 0;
+    while (expected < c.count && peek_byte(c.segment, (uint16_t)(c.offset + expected)) != 0x5A)
+      ++expected;
+    EXPECT_EQ(bytes_before(c.segment, c.offset, c.count, 0x5A), expected)
+        << std::hex << c.segment << ":" << c.offset << " count " << c.count;
+  }
+  EXPECT_EQ(bytes_before(0x7000, 0x0006, 0xFFFF, 0x5A), 0xFFEA);  // at FFF0, before the wrap
+  EXPECT_EQ(bytes_before(0xFFFF, 0x0001, 0x0020, 0x5A), 0x0012);  // at 0:0003, past 1 MiB
+}
+
 TEST(MachineProcess, CommandTailIsCutAt127Bytes) {
   sim::Machine m;
   m.tail = std::string(126, 'a') + "bcd";

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -109,6 +110,20 @@ uint32_t batch_position();          // the four bytes in the batch block now
 uint8_t break_state();              // the Ctrl-Break check state now
 std::vector<uint8_t>& memory();     // the whole 1 MiB image, to look at or change
 uint32_t batch_block_address();     // linear address of the batch block
+
+// Where a boot laid out what pick looks for: the memory the DOS builds are
+// run on in the emulator is this image, so its map is written down once.
+struct MemoryMap {
+  uint16_t first_block;      // segment of the first memory control block
+  uint16_t program_psp;      // pick's own PSP; its load image follows it
+  uint16_t batch_block;      // the batch block's segment, whatever the fault
+  uint16_t position_offset;  // of the batch position in it
+};
+MemoryMap memory_map();
+// The parts of the image a boot laid out or a run wrote since, as runs of
+// whole 256-byte pages in rising order (linear address, bytes): the image is
+// zero outside them. After memory() the whole image is one run.
+std::vector<std::pair<uint32_t, std::string>> memory_regions();
 const std::vector<MemoryWrite>& memory_writes();
 const std::vector<BreakWrite>& break_writes();
 bool interrupt_signal_ignored();    // ignore_interrupt_signal was called

@@ -14,14 +14,21 @@
 namespace sim {
 namespace detail {
 
-enum : uint32_t { MEMORY_SIZE = 0x100000 };  // 1 MiB, addresses wrap inside it
+enum : uint32_t {
+  MEMORY_SIZE = 0x100000,  // 1 MiB, addresses wrap inside it
+  PAGE_SHIFT = 8,          // pages of 256 bytes, as boot clears them
+  PAGE_COUNT = MEMORY_SIZE >> PAGE_SHIFT,
+};
 
 struct State {
   Machine machine;
   std::vector<uint8_t> memory = std::vector<uint8_t>(MEMORY_SIZE);
-  // The image is zero outside [touched_from, touched_to): a boot clears only
-  // that much, so a run costs what it writes, not 1 MiB.
-  uint32_t touched_from = 0, touched_to = 0;
+  // The image is zero but in the pages listed in touched (all of them once
+  // memory() handed it out): a boot clears only those, so a run costs what
+  // it writes, not 1 MiB.
+  std::vector<uint8_t> page_touched = std::vector<uint8_t>(PAGE_COUNT);
+  std::vector<uint16_t> touched;
+  bool all_touched = false;
   uint16_t own_psp = 0;          // the program's PSP segment
   uint16_t batch_segment = 0;    // the batch block, whatever the fault
   uint16_t position_offset = 0;  // of the batch position inside the block

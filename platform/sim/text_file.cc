@@ -16,12 +16,17 @@
 
 using sim::detail::state;
 
+enum : size_t { READ_SIZE = 4096 };  // the most one read hands over
+
 struct TextFile {
   int fd;                    // -1 for bytes the machine holds
   bool owns_fd;              // false for the process's standard input
   bool counted;              // a file pick opened: its reads are counted
   const std::string* bytes;  // when fd is -1: redirected input or a file of the machine's
-  char block[4096];
+  // The bytes of the last read: in buffer for a host file, in place in the
+  // bytes the machine holds otherwise (nothing to copy, nothing to clear).
+  const char* block = nullptr;
+  char* buffer = nullptr;    // READ_SIZE bytes, for a host file only
   size_t length = 0;         // bytes in block
   size_t next = 0;           // first byte of block not yet taken
   int64_t block_start = 0;   // file offset of block[0]
@@ -39,6 +44,8 @@ TextFile* new_text_file(int fd, bool owns_fd, const std::string* bytes) {
   file->owns_fd = owns_fd;
   file->counted = false;
   file->bytes = bytes;
+  if (fd >= 0) file->buffer = new char[READ_SIZE];
+  file->block = file->buffer;
   return file;
 }
 
@@ -64,13 +71,13 @@ bool fill(TextFile* file) {
   if (file->fd < 0) {
     size_t from = (size_t)file->block_start;
     size_t n = file->bytes->size() > from ? file->bytes->size() - from : 0;
-    if (n > sizeof file->block) n = sizeof file->block;
-    file->bytes->copy(file->block, n, from);
+    if (n > READ_SIZE) n = READ_SIZE;
+    file->block = file->bytes->data() + from;
     file->length = n;
   } else {
     ssize_t n;
     do {
-      n = read(file->fd, file->block, sizeof file->block);
+      n = read(file->fd, file->buffer, READ_SIZE);
     } while (n < 0 && errno == EINTR);
     file->length = n > 0 ? (size_t)n : 0;
   }
@@ -127,5 +134,6 @@ int32_t tell_text_file(TextFile* file) {
 void close_text_file(TextFile* file) {
   if (file == nullptr) return;
   if (file->owns_fd) close(file->fd);
+  delete[] file->buffer;
   delete file;
 }

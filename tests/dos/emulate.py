@@ -5,9 +5,11 @@ executes: an 8086 instruction, or one of a later processor (80186/80286
 forms such as PUSH imm, shifts by an immediate, ENTER/LEAVE, PUSHA, 0Fh
 opcodes; 386 operand and address prefixes, FS and GS).
 
-The small DOS lays out memory as pick-sim's simulated machine does (the
-interpreter with its signature, the batch block, the program that started
-pick, pick) and answers the services pick uses: INT 21h 06h, 25h, 30h,
+The small DOS starts from the memory image that pick-sim's simulated
+machine starts the same run from (pick-sim --memory-image: the interpreter
+with its signature, the batch block, the program that started pick, pick's
+PSP), adds what DOSBox's machine has besides (pick's environment, a PC/AT
+BIOS date), and answers the services pick uses: INT 21h 06h, 25h, 30h,
 33h, 3Dh-40h, 44h, 46h, 4Ch, INT 29h, and the scenario's key interrupt.
 
   emulate.py check --pick PICK.EXE [--only NAME ...]
@@ -42,8 +44,8 @@ a run that ends with exit code 0 or whose scenario expects the position to
 move. The bytes the small DOS stores for pick (a read's data) must fall into
 its own memory too. Interrupt vectors change only through INT 21h AH=25h.
 
-The scenarios' key scripts are read by pick-sim (--sim, or PICK_SIM in the
-environment).
+pick-sim (--sim, or PICK_SIM in the environment) writes the memory images
+and reads the scenarios' key scripts.
 """
 
 import argparse
@@ -51,7 +53,9 @@ import copy
 import json
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -70,26 +74,11 @@ KEYS_RAN_OUT = sc.KEYS_RAN_OUT
 IDLE_POLLS = 2000           # empty key polls in a row: the keys ran out
 INSTRUCTION_LIMIT = 50_000_000
 
-# Where the structures lie (as platform/sim/machine.cc lays them out).
+# What this DOS adds to pick-sim's image, below the arena the image lays out:
+# the environment, and the code of a planted write.
 ENVIRONMENT_SEGMENT = 0x0600
-INTERPRETER_PSP = 0x0800
-INTERPRETER_PARAGRAPHS = 0x0100
-SIGNATURE_OFFSET = 0x0C31
-VARIABLE_OFFSET = 0x0462
-BATCH_SEGMENT = 0x0901
-BATCH_PARAGRAPHS = 0x0020
-MIDDLE_PSP = 0x0922
-MIDDLE_PARAGRAPHS = 0x0010
-PROGRAM_PSP = 0x0933
-MEMORY_TOP = 0xA000
-FIRST_MCB = INTERPRETER_PSP - 1
 PLANT_SEGMENT = 0x0500      # the planted code (nobody's memory)
 VECTOR_TABLE = 0x400
-DOS3_CODE = bytes([0xB4, 0x0D, 0xCD, 0x21, 0x2E, 0x8E, 0x06])
-DOS5_CODE = bytes([0xBB, 0x04, 0x00, 0xB4, 0x48, 0xCD, 0x21, 0x72, 0x08,
-                   0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x2E, 0x8E, 0x06])
-# code, distance to the word naming the variable, position and name offsets
-LAYOUTS = {3: (DOS3_CODE, 7, 1, 25), 5: (DOS5_CODE, 18, 8, 32)}
 
 SUPPORTED_FAULTS = {None, "no-interpreter", "no-signature", "no-batch", "foreign-owner",
                     "z-block"}
@@ -141,6 +130,22 @@ def classify(code):
     return None
 
 
+def memory_image(s):
+    """pick-sim's memory image of the machine a run of scenario s starts
+    from (--memory-image), as its JSON: the map and the pages laid out."""
+    with tempfile.TemporaryDirectory(prefix="emulate-") as folder:
+        s.lay_out(folder)
+        path = os.path.join(folder, "image.json")
+        args = [os.fsencode(sc.pick_sim("a memory image")), b"--memory-image",
+                os.fsencode(path)] + sc.pick_sim_args(s)
+        done = subprocess.run(args, cwd=folder, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        if done.returncode != 0:
+            raise RuntimeError(done.stderr.decode("latin-1").strip())
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+
+
 class Stop(Exception):
     pass
 
@@ -178,9 +183,10 @@ class Dos:
         self.s = s
         self.uc = unicorn.Uc(unicorn.UC_ARCH_X86, unicorn.UC_MODE_16)
         self.uc.mem_map(0, 0x110000)
-        # A PC/AT (its BIOS date at F000:FFF5) on which something holds INT
-        # DCh: pick must take it for no PC-9800 and never call it.
-        self.uc.mem_write(0xDC * 4, b"\x12\x0a\x60\x00")
+        self.load_image(memory_image(s))
+        # DOSBox's machine: a PC/AT (its BIOS date at F000:FFF5), on which
+        # something holds INT DCh as on the PC-9800 of pick-sim's image: pick
+        # must take it for no PC-9800 and never call it.
         self.uc.mem_write(0xFFFF5, b"12/25/90")
         self.console = bytearray()
         self.stdout = bytearray()
@@ -213,11 +219,11 @@ class Dos:
         self.audit = audit
         self.owned = []
         self.vectors_set = set()
-        self.lay_out()
+        self.lay_out_environment()
         self.load(exe)
         self.vectors = self.get(0, 0, VECTOR_TABLE)
         if audit is not None:
-            audit.base = (PROGRAM_PSP + 0x10) * 16
+            audit.base = self.base
             self.own_memory()
             self.uc.hook_add(unicorn.UC_HOOK_MEM_WRITE, self.on_write)
 
@@ -237,37 +243,42 @@ class Dos:
         self.word(segment - 1, 1, owner)
         self.word(segment - 1, 3, paragraphs)
 
-    def psp(self, segment, parent):
-        self.put(segment, 0, b"\xCD\x20")
-        self.word(segment, 0x16, parent)
-        self.put(segment, 0x80, b"\x00\r")
+    def load_image(self, image):
+        """pick-sim's image of the machine: the interpreter with its
+        signature, the batch block, the program that started pick, pick's
+        PSP with its command tail; and where they lie."""
+        self.first_mcb = image["first_block"]
+        self.psp_segment = image["program_psp"]
+        self.batch_segment = image["batch_block"]
+        self.position_offset = image["position_offset"]
+        for region in image["regions"]:
+            self.uc.mem_write(region["at"], bytes.fromhex(region["bytes"]))
+        self.regions = [(r["at"], r["at"] + len(r["bytes"]) // 2) for r in image["regions"]]
+        # pick's block reaches to the end of the memory DOS manages.
+        paragraphs = struct.unpack("<H", self.get(self.psp_segment - 1, 3, 2))[0]
+        self.memory_top = self.psp_segment + paragraphs
+        self.base = (self.psp_segment + 0x10) * 16
+        position = struct.unpack("<I", self.get(self.batch_segment, self.position_offset, 4))[0]
+        if position != self.s.position:
+            raise RuntimeError("pick-sim put the batch position at %d, the scenario at %d"
+                               % (position, self.s.position))
 
-    def lay_out(self):
+    def put_beside_image(self, segment, data, what):
+        """data at segment:0, where pick-sim's image holds nothing."""
+        low = segment * 16
+        if any(low < end and start < low + len(data) for start, end in self.regions):
+            raise RuntimeError("%s would lie in pick-sim's image" % what)
+        self.put(segment, 0, data)
+
+    def lay_out_environment(self):
+        """The environment DOS gives pick (pick-sim's own is the host's)."""
         s = self.s
-        major = s.major if s.major in LAYOUTS else 5
-        code, distance, self.position_offset, name_offset = LAYOUTS[major]
-        self.mcb(INTERPRETER_PSP, "M", INTERPRETER_PSP, INTERPRETER_PARAGRAPHS)
-        self.psp(INTERPRETER_PSP, INTERPRETER_PSP)
-        if s.fault != "no-signature":
-            self.put(INTERPRETER_PSP, SIGNATURE_OFFSET, code[:distance])
-        self.word(INTERPRETER_PSP, SIGNATURE_OFFSET + distance, VARIABLE_OFFSET)
-        self.word(INTERPRETER_PSP, VARIABLE_OFFSET, 0 if s.fault == "no-batch" else BATCH_SEGMENT)
-        self.mcb(BATCH_SEGMENT, "Z" if s.fault == "z-block" else "M",
-                 MIDDLE_PSP if s.fault == "foreign-owner" else INTERPRETER_PSP, BATCH_PARAGRAPHS)
-        self.put(BATCH_SEGMENT, self.position_offset, struct.pack("<I", s.position))
-        name = s.batch_name.encode("latin-1")[:BATCH_PARAGRAPHS * 16 - name_offset - 1]
-        self.put(BATCH_SEGMENT, name_offset, name + b"\0")
-        self.mcb(MIDDLE_PSP, "M", MIDDLE_PSP, MIDDLE_PARAGRAPHS)
-        self.psp(MIDDLE_PSP, PROGRAM_PSP if s.fault == "no-interpreter" else INTERPRETER_PSP)
-        self.psp(PROGRAM_PSP, MIDDLE_PSP)
-        tail = s.tail.encode("latin-1")[:127]
-        self.put(PROGRAM_PSP, 0x80, bytes([len(tail)]) + tail + b"\r")
         env = b"" if s.bare_env else sc.COMSPEC + b"\0"
         for key, value in s.env.items():
             env += key.encode("latin-1") + b"=" + value.encode("latin-1") + b"\0"
         env += b"\0" + struct.pack("<H", 1) + b"C:\\PICK.EXE\0"
-        self.put(ENVIRONMENT_SEGMENT, 0, env)
-        self.word(PROGRAM_PSP, 0x2C, ENVIRONMENT_SEGMENT)
+        self.put_beside_image(ENVIRONMENT_SEGMENT, env, "the environment")
+        self.word(self.psp_segment, 0x2C, ENVIRONMENT_SEGMENT)
 
     def load(self, exe):
         data = open(exe, "rb").read()
@@ -277,17 +288,18 @@ class Dos:
         image = data[header * 16:size]
         # As DOS loads an EXE: the largest block (all that is left here), cut
         # to the image and the most it asks for beyond it; the rest stays free.
-        free = MEMORY_TOP - PROGRAM_PSP
+        psp = self.psp_segment
+        free = self.memory_top - psp
         need = 0x10 + (len(image) + 15) // 16
         if need + least > free:
             raise RuntimeError("the program needs %d paragraphs, %d are free"
                                % (need + least, free))
         paragraphs = min(free, need + most)
-        self.mcb(PROGRAM_PSP, "Z" if paragraphs == free else "M", PROGRAM_PSP, paragraphs)
+        self.mcb(psp, "Z" if paragraphs == free else "M", psp, paragraphs)
         if paragraphs < free:
-            self.mcb(PROGRAM_PSP + paragraphs + 1, "Z", 0, free - paragraphs - 1)
-        self.word(PROGRAM_PSP, 2, PROGRAM_PSP + paragraphs)
-        base = PROGRAM_PSP + 0x10
+            self.mcb(psp + paragraphs + 1, "Z", 0, free - paragraphs - 1)
+        self.word(psp, 2, psp + paragraphs)
+        base = psp + 0x10
         self.put(base, 0, image)
         for i in range(relocations):
             off, seg = struct.unpack_from("<HH", data, table + 4 * i)
@@ -296,7 +308,7 @@ class Dos:
             self.uc.mem_write(at, struct.pack("<H", (value + base) & 0xFFFF))
         uc = self.uc
         for reg in (X.UC_X86_REG_DS, X.UC_X86_REG_ES):
-            uc.reg_write(reg, PROGRAM_PSP)
+            uc.reg_write(reg, psp)
         uc.reg_write(X.UC_X86_REG_SS, (base + ss) & 0xFFFF)
         uc.reg_write(X.UC_X86_REG_SP, sp)
         uc.reg_write(X.UC_X86_REG_CS, (base + cs) & 0xFFFF)
@@ -321,7 +333,7 @@ class Dos:
         self.vectors_changed = sorted(
             n for n in range(256) if n not in self.vectors_set and
             self.get(0, n * 4, 4) != self.vectors[n * 4:n * 4 + 4])
-        position = struct.unpack("<I", self.get(BATCH_SEGMENT, self.position_offset, 4))[0]
+        position = struct.unpack("<I", self.get(self.batch_segment, self.position_offset, 4))[0]
         return sc.Result(self.exit_code, position, bytes(self.console), bytes(self.stdout),
                          bytes(self.stderr))
 
@@ -462,18 +474,18 @@ class Dos:
         """pick's blocks, from the memory control block chain as it stands.
         The walk goes on past a last block (Z) that has another block after
         it, as the z-block fault lays one out."""
-        owned, segment = [], FIRST_MCB
-        while segment < MEMORY_TOP:
+        owned, segment = [], self.first_mcb
+        while segment < self.memory_top:
             kind, owner, paragraphs = struct.unpack("<cHH", self.get(segment, 0, 5))
             if kind not in (b"M", b"Z"):
                 break
-            if owner == PROGRAM_PSP:
+            if owner == self.psp_segment:
                 owned.append(((segment + 1) * 16, (segment + 1 + paragraphs) * 16))
             segment += paragraphs + 1
         self.owned = owned
 
     def position_bytes(self):
-        at = BATCH_SEGMENT * 16 + self.position_offset
+        at = self.batch_segment * 16 + self.position_offset
         return at, at + 4
 
     def place(self, address, size, stack_segment=None):
@@ -518,7 +530,7 @@ class Dos:
         code = bytes([0x1E, 0x50, 0xB8]) + struct.pack("<H", segment) + bytes([0x8E, 0xD8])
         code += bytes([0xC6, 0x06]) + struct.pack("<H", offset) + bytes([0xCC])
         code += bytes([0x58, 0x1F, 0xEA]) + struct.pack("<HH", ip, cs)
-        self.put(PLANT_SEGMENT, 0, code)
+        self.put_beside_image(PLANT_SEGMENT, code, "the planted code")
         self.set("CS", PLANT_SEGMENT)
         self.set("IP", 0)
         self.entry = PLANT_SEGMENT * 16
@@ -627,7 +639,7 @@ def count(args):
     s.tail, s.dos, s.major, s.minor = d["tail"], "5.00", 5, 0
     s.keys, s.interrupt, s.stdin, s.env, s.bare_env = sc.key_bytes(d["keys"]), None, None, {}, False
     s.fault, s.break_before = None, 1
-    s.read_fault, s.reads_before_fault = None, 0
+    s.read_fault, s.reads_before_fault, s.dos330 = None, 0, False
     s.at = s.default_at()
     s.position = s.position_after_line(s.at)
     run = Dos(args.pick, s)
@@ -647,7 +659,7 @@ def count(args):
            "beyond_8086": run.later, "lowest_sp": run.lowest_sp}
     if args.map:
         functions = LinkMap.load(args.map)
-        base = (PROGRAM_PSP + 0x10) * 16
+        base = run.base
         out["profile"] = {"first_frame": per_function(run.profiles[:1], functions, base),
                           "keys": [per_function(p, functions, base) for p in spans]}
     print(json.dumps(out))
@@ -723,11 +735,11 @@ def plant_target(kind, run):
         low, high = max(run.owned, key=lambda r: r[1])
         return high // 16, 0
     if kind == "interpreter":
-        return INTERPRETER_PSP, 0x0100
+        return run.first_mcb + 1, 0x0100  # the interpreter's block comes first
     if kind == "vector":
         return 0, UNUSED_VECTOR * 4
     if kind == "position":
-        return BATCH_SEGMENT, run.position_offset
+        return run.batch_segment, run.position_offset
     raise ValueError(kind)
 
 

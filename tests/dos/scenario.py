@@ -54,6 +54,13 @@ def use_pick_sim(path):
         os.environ["PICK_SIM"] = _pick_sim
 
 
+def pick_sim(what):
+    """The pick-sim that use_pick_sim named, for what needs it."""
+    if not _pick_sim:
+        raise ValueError("%s needs pick-sim (--sim, or PICK_SIM)" % what)
+    return _pick_sim
+
+
 @functools.lru_cache(maxsize=None)
 def key_groups(script):
     """The keys of a script, each the tuple of its codes (the bytes that
@@ -62,10 +69,8 @@ def key_groups(script):
     the language itself."""
     if not script.replace(",", " ").split():
         return ()
-    if not _pick_sim:
-        raise ValueError("key script %r: reading it needs pick-sim (--sim, or PICK_SIM)" % script)
-    done = subprocess.run([_pick_sim, "--key-codes", script], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=30)
+    done = subprocess.run([pick_sim("key script %r: reading it" % script), "--key-codes", script],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
     if done.returncode != 0:
         raise ValueError(done.stderr.decode("latin-1").strip())
     return tuple(tuple(int(code, 16) for code in key.split(b"+"))

@@ -30,7 +30,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,29 +64,35 @@ const char* const PROGRAMS[] = {
 // The name the machine's batch block holds: a file of the machine's own.
 const char BATCH_NAME[] = "C:\\MENU.BAT";
 
-// One read of the text stream: its bytes (carriage returns dropped) and the
-// offset after it.
-struct Piece {
-  std::string bytes;
-  uint32_t end;
-};
-
-std::vector<Piece> read_pieces(const std::string& file, uint32_t stream_end) {
-  std::vector<Piece> pieces;
+// The offsets where the reads of the text stream end, rising: a read takes
+// bytes up to a line feed or LINE_SIZE - 1 of them, carriage returns
+// dropped, and one that takes none is the end. A line that ends in a line
+// feed within LINE_SIZE - 1 bytes is one read whatever it holds, so only
+// longer lines and the last one are taken byte by byte.
+const std::vector<uint32_t>& read_ends(const std::string& file, uint32_t stream_end) {
+  static std::vector<uint32_t> ends;  // kept over inputs: no allocation per input
+  ends.clear();
   uint32_t pos = 0;
   for (;;) {
-    Piece p;
-    while (p.bytes.size() < LINE_SIZE - 1 && pos < stream_end) {
+    const void* lf = memchr(file.data() + pos, '\n', stream_end - pos);
+    if (lf != nullptr) {
+      uint32_t line_end = (uint32_t)((const char*)lf - file.data()) + 1;
+      if (line_end - pos <= LINE_SIZE - 1) {
+        ends.push_back(pos = line_end);
+        continue;
+      }
+    }
+    size_t taken = 0;
+    while (taken < LINE_SIZE - 1 && pos < stream_end) {
       char c = file[pos++];
       if (c == '\r') continue;
-      p.bytes += c;
+      ++taken;
       if (c == '\n') break;
     }
-    if (p.bytes.empty()) break;
-    p.end = pos;
-    pieces.push_back(p);
+    if (taken == 0) break;
+    ends.push_back(pos);
   }
-  return pieces;
+  return ends;
 }
 
 struct ModelEntry {
@@ -100,59 +105,56 @@ struct ModelPage {
   int16_t rows_used = 0;
 };
 
-// The ring as the scan left it, after checking what holds of any ring:
-// pages hold entries and counts that agree with their lists, rows used lie
+// Checks the ring as the scan left it, for what holds of any ring: pages
+// hold entries and counts that agree with their lists, rows used lie
 // between 1 and the count, titles are clean with width = length, positions
 // rise strictly, lie within the stream and are where a line read ends, and
-// the batch position was written exactly when jump_to_end is set.
-std::vector<ModelPage> checked_ring(int16_t found, const std::string& file, uint32_t stream_end) {
-  std::vector<Piece> pieces = read_pieces(file, stream_end);
-  std::set<uint32_t> ends;
-  for (const Piece& p : pieces) ends.insert(p.end);
-
-  std::vector<ModelPage> ring;
+// the batch position was written exactly when jump_to_end is set. With
+// expected, the ring must also be that one, page by page (title, rows used,
+// entries) and entry by entry (title, position). It is compared in place:
+// no copy of the ring is made.
+void check_ring(int16_t found, const std::string& file, uint32_t stream_end,
+                const std::vector<ModelPage>* expected = nullptr) {
+  const std::vector<uint32_t>* ends = nullptr;  // read only when an entry needs them
+  size_t pages = 0;
   uint32_t last = 0;
-  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next) {
+  for (MenuPage* p = page_ring.next; p != &page_ring; p = p->next, ++pages) {
     FUZZ_CHECK(p->next->prev == p);
     FUZZ_CHECK(p->entry_count >= 1);
     FUZZ_CHECK(p->rows_used >= 1 && p->rows_used <= p->entry_count);
     FUZZ_CHECK(p->title != nullptr && fuzz::clean_text(p->title));
     FUZZ_CHECK(strlen(p->title) == (size_t)p->line_width && p->line_width <= LINE_SIZE - 1);
-    ModelPage page;
-    page.title = p->title;
-    page.rows_used = p->rows_used;
-    for (MenuEntry* e = p->entries.next; e != nullptr; e = e->next) {
-      FUZZ_CHECK(page.entries.size() < (size_t)p->entry_count);
+    const ModelPage* want = nullptr;
+    if (expected != nullptr) {
+      FUZZ_CHECK(pages < expected->size());
+      want = &(*expected)[pages];
+      FUZZ_CHECK(want->title == p->title);
+      FUZZ_CHECK(want->rows_used == p->rows_used);
+      FUZZ_CHECK(want->entries.size() == (size_t)p->entry_count);
+    }
+    size_t n = 0;
+    for (MenuEntry* e = p->entries.next; e != nullptr; e = e->next, ++n) {
+      FUZZ_CHECK(n < (size_t)p->entry_count);
       FUZZ_CHECK(fuzz::clean_text(e->title));
       FUZZ_CHECK(strlen(e->title) == (size_t)e->width && e->width <= LINE_SIZE - 1);
       FUZZ_CHECK(e->batch_position > last && e->batch_position <= stream_end);
-      FUZZ_CHECK(ends.count(e->batch_position) == 1);
+      if (ends == nullptr) ends = &read_ends(file, stream_end);
+      FUZZ_CHECK(std::binary_search(ends->begin(), ends->end(), e->batch_position));
       last = e->batch_position;
-      page.entries.push_back({e->title, e->batch_position});
+      if (want != nullptr) {
+        FUZZ_CHECK(want->entries[n].title == e->title);
+        FUZZ_CHECK(want->entries[n].position == e->batch_position);
+      }
     }
-    FUZZ_CHECK(page.entries.size() == (size_t)p->entry_count);
-    ring.push_back(page);
+    FUZZ_CHECK(n == (size_t)p->entry_count);
   }
-  FUZZ_CHECK(found == (ring.empty() ? 0 : 1));
+  FUZZ_CHECK(found == (pages == 0 ? 0 : 1));
+  if (expected != nullptr) FUZZ_CHECK(pages == expected->size());
 
   if (settings.jump_to_end) {
     FUZZ_CHECK(sim::memory_writes().size() == 1 && sim::batch_position() == stream_end);
   } else {
     FUZZ_CHECK(sim::memory_writes().empty());
-  }
-  return ring;
-}
-
-void check_equal(const std::vector<ModelPage>& expected, const std::vector<ModelPage>& ring) {
-  FUZZ_CHECK(expected.size() == ring.size());
-  for (size_t i = 0; i < ring.size(); ++i) {
-    FUZZ_CHECK(expected[i].title == ring[i].title);
-    FUZZ_CHECK(expected[i].rows_used == ring[i].rows_used);
-    FUZZ_CHECK(expected[i].entries.size() == ring[i].entries.size());
-    for (size_t k = 0; k < ring[i].entries.size(); ++k) {
-      FUZZ_CHECK(expected[i].entries[k].title == ring[i].entries[k].title);
-      FUZZ_CHECK(expected[i].entries[k].position == ring[i].entries[k].position);
-    }
   }
 }
 
@@ -179,22 +181,25 @@ class Writer {
   bool ctrl_z = false;     // and a Ctrl-Z stands at stream_end
   bool no_last_line = false;  // the last line without a line end is empty
 
-  Writer() { pages.push_back(ModelPage{}); }
+  Writer() {
+    pages.emplace_back();
+    file.reserve(8192 + 512);  // the most a file is written to, and a long entry after it
+  }
 
-  void entry(const std::string& title) {
+  void entry(std::string title) {
     if (no_last_line) return;  // a line of no bytes is never read
     if (count() + 1 > s.rows * s.columns) {
       close();
-      pages.push_back(ModelPage{});
+      pages.emplace_back();
     }
-    pages.back().entries.push_back({title, line_stop});
+    pages.back().entries.push_back({std::move(title), line_stop});
   }
-  void page_title(const std::string& title) {
+  void page_title(std::string title) {
     if (count() > 0) {
       close();
-      pages.push_back(ModelPage{});
+      pages.emplace_back();
     }
-    pages.back().title = title;
+    pages.back().title = std::move(title);
   }
   std::vector<ModelPage> finish() {
     if (count() > 0) {
@@ -291,9 +296,19 @@ std::string cut_units(const std::vector<Unit>& units, int limit) {
   return shown;
 }
 
-std::vector<Unit> ascii_units(const std::string& text) {
-  std::vector<Unit> units;
-  for (char c : text) units.push_back({std::string(1, c), c == '\t' ? " " : std::string(1, c)});
+// What a title of ASCII bytes shows, cut to limit: each byte a unit of its
+// own, a tab shown as a blank.
+std::string cut_ascii(const std::string& text, int limit) {
+  std::string shown = text.substr(0, (size_t)limit);
+  std::replace(shown.begin(), shown.end(), '\t', ' ');
+  return shown;
+}
+
+// The units of the title being written: one vector kept over lines and
+// inputs, so that writing a title allocates nothing.
+std::vector<Unit>& no_units() {
+  static std::vector<Unit> units;
+  units.clear();
   return units;
 }
 
@@ -327,7 +342,7 @@ void line_end(fuzz::Input& in, Writer* w) {
 // would make it a page-title line, one that does not.
 void write_entry(fuzz::Input& in, Writer* w) {
   std::string front = blanks(in) + w->s.title_marker;
-  std::vector<Unit> units;
+  std::vector<Unit>& units = no_units();
   size_t length = front.size();
   for (uint8_t n = in.byte() % 40; n > 0 && length < 200; --n) {
     units.push_back(title_unit(in));
@@ -338,22 +353,24 @@ void write_entry(fuzz::Input& in, Writer* w) {
   if (w->s.title_marker.empty())
     while (!units.empty() && (units[0].bytes == " " || units[0].bytes == "\t" || units[0].bytes == "\r"))
       units.erase(units.begin());
+  // The text as read (carriage returns dropped), as far as the page marker
+  // reaches.
+  const std::string& page_marker = w->s.page_marker;
   std::string text = w->s.title_marker;
-  for (const Unit& u : units)
-    if (u.bytes != "\r") text += u.bytes;
-  if (!w->s.page_marker.empty() && starts_with(text, w->s.page_marker) && !units.empty())
+  for (size_t i = 0; i < units.size() && text.size() < page_marker.size(); ++i)
+    if (units[i].bytes != "\r") text += units[i].bytes;
+  if (!page_marker.empty() && starts_with(text, page_marker) && !units.empty())
     units[0] = {"x", "x"};
-  std::string line = front;
-  for (const Unit& u : units) line += u.bytes;
-  if (in.byte() % 4 == 0) line += title_end(in);
-  w->file += line;
+  w->file += front;
+  for (const Unit& u : units) w->file += u.bytes;
+  if (in.byte() % 4 == 0) w->file += title_end(in);
   line_end(in, w);
   w->entry(cut_units(units, w->s.title_width));
 }
 
 void write_page_title(fuzz::Input& in, Writer* w) {
   std::string line = blanks(in) + w->s.page_marker;
-  std::vector<Unit> units;
+  std::vector<Unit>& units = no_units();
   for (uint8_t n = in.byte() % 30; n > 0; --n) {
     units.push_back(title_unit(in));
     line += units.back().bytes;
@@ -380,7 +397,7 @@ void write_other(fuzz::Input& in, Writer* w) {
   line_end(in, w);
   if (s.title_marker.empty()) {
     std::string shown = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
-    w->entry(cut_units(ascii_units(shown), s.title_width));
+    w->entry(cut_ascii(shown, s.title_width));
   }
 }
 
@@ -443,7 +460,7 @@ void write_option_line(fuzz::Input& in, Writer* w, const std::string& key) {
   w->file += line;
   line_end(in, w);
   if (is_entry) {
-    w->entry(cut_units(ascii_units(line), s.title_width));
+    w->entry(cut_ascii(line, s.title_width));
     return;
   }
   s = after;
@@ -454,12 +471,13 @@ void write_option_line(fuzz::Input& in, Writer* w, const std::string& key) {
 void write_long_entry(fuzz::Input& in, Writer* w) {
   size_t x = 252 + in.byte() % 140;
   const size_t first = LINE_SIZE - 1 - 4;  // the x in the first read
-  w->file += "REM " + std::string(x, 'x');
+  w->file += "REM ";
+  w->file.append(x, 'x');
   uint32_t after_first = w->offset() - (uint32_t)(x - first);
   w->file += "\r\n";
   ModelEntry e{std::string(std::min<size_t>(first, (size_t)w->s.title_width), 'x'), after_first};
   // As entry() does, with the position after the first read.
-  w->entry(e.title);
+  w->entry(std::move(e.title));
   w->pages.back().entries.back().position = e.position;
 }
 
@@ -498,13 +516,15 @@ struct Scan {
 // batch context, the scan.
 Scan run_scan(const std::string& file, const char* program, const char* command_line,
               bool tell_fails, bool heap_limited, uint8_t heap) {
-  sim::Machine machine;
+  // One machine for every input, and the simulator's copy of it: their
+  // strings and the file keep their room, so a boot allocates nothing.
+  static sim::Machine& machine = *new sim::Machine;
   machine.program = program;
   machine.batch_name = BATCH_NAME;
   machine.files[BATCH_NAME] = file;
   machine.environment_from_process = false;
   machine.tell_fails = tell_fails;
-  if (heap_limited) machine.heap_limit = (long long)heap * 32;
+  machine.heap_limit = heap_limited ? (long long)heap * 32 : -1;
   sim::boot(machine);
 
   Scan scan{-1, -1, false};
@@ -559,7 +579,7 @@ void check_examples() {
     Scan scan = run_scan(e.file, "C:\\PICK.EXE", e.command_line, false, false, 0);
     FUZZ_CHECK(scan.code == -1);
     uint32_t stream_end = (uint32_t)std::min(e.file.find('\x1a'), e.file.size());
-    check_equal(e.ring, checked_ring(scan.found, e.file, stream_end));
+    check_ring(scan.found, e.file, stream_end, &e.ring);
     fuzz::clean_up();
   }
 }
@@ -586,7 +606,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<ModelPage> expected = write_batch_file(in, &w, keys[program]);
     Scan scan = run_scan(w.file, PROGRAMS[program], "", false, false, 0);
     FUZZ_CHECK(scan.code == -1);
-    check_equal(expected, checked_ring(scan.found, w.file, w.stream_end));
+    check_ring(scan.found, w.file, w.stream_end, &expected);
     const MenuSettings& s = settings;
     FUZZ_CHECK(s.rows == w.s.rows && s.columns == w.s.columns && s.fill_order == w.s.fill);
     FUZZ_CHECK(w.s.title_marker == s.title_marker && w.s.page_marker == s.page_marker);
@@ -602,7 +622,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scan scan = run_scan(file, PROGRAMS[flags & 3], preset, (flags & 4) != 0, heap_limited, heap);
   uint32_t stream_end = (uint32_t)std::min(file.find('\x1a'), file.size());
   if (scan.code == -1) {
-    checked_ring(scan.found, file, stream_end);
+    check_ring(scan.found, file, stream_end);
   } else if (scan.code == 254) {
     FUZZ_CHECK(heap_limited);
   } else if (scan.code == 252) {

@@ -4,7 +4,8 @@
 // block of one input can be freed before the next.
 #include "tests/fuzz/support.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <vector>
 
 #include "base/limits.h"
 #include "base/program.h"
@@ -23,13 +24,25 @@ void __real__Z15close_text_fileP8TextFile(TextFile* file);
 
 namespace {
 
-std::unordered_set<void*>& blocks() {
-  static auto* set = new std::unordered_set<void*>;
-  return *set;
+// What the core holds now, in the order it got it. Kept over inputs, so
+// that keeping track allocates nothing once they have grown; the core
+// mostly frees what it got last, so a free searches from the back.
+std::vector<void*>& blocks() {
+  static auto* list = new std::vector<void*>;
+  return *list;
 }
-std::unordered_set<TextFile*>& files() {
-  static auto* set = new std::unordered_set<TextFile*>;
-  return *set;
+std::vector<TextFile*>& files() {
+  static auto* list = new std::vector<TextFile*>;
+  return *list;
+}
+
+// Takes item out of list; false when the list does not hold it.
+template <typename T>
+bool take_out(std::vector<T>& list, T item) {
+  typename std::vector<T>::reverse_iterator at = std::find(list.rbegin(), list.rend(), item);
+  if (at == list.rend()) return false;
+  list.erase(std::next(at).base());
+  return true;
 }
 
 }  // namespace
@@ -38,24 +51,24 @@ extern "C" {
 
 void* __wrap__Z14platform_alloct(uint16_t size) {
   void* block = __real__Z14platform_alloct(size);
-  if (block != nullptr) blocks().insert(block);
+  if (block != nullptr) blocks().push_back(block);
   return block;
 }
 
 void __wrap__Z13platform_freePv(void* block) {
   // A block the core frees must be one it was given and still holds.
-  FUZZ_CHECK(blocks().erase(block) == 1);
+  FUZZ_CHECK(take_out(blocks(), block));
   __real__Z13platform_freePv(block);
 }
 
 TextFile* __wrap__Z14open_text_filePKc(const char* name) {
   TextFile* file = __real__Z14open_text_filePKc(name);
-  if (file != nullptr) files().insert(file);
+  if (file != nullptr) files().push_back(file);
   return file;
 }
 
 void __wrap__Z15close_text_fileP8TextFile(TextFile* file) {
-  files().erase(file);
+  take_out(files(), file);
   __real__Z15close_text_fileP8TextFile(file);
 }
 
