@@ -45,11 +45,11 @@ def read_junit(path):
     return cases
 
 
-def absent_fixtures(specs):
+def absent_fixtures(given):
     """[(name, [words])] from NAME=WORD,WORD."""
     out = []
-    for spec in specs:
-        name, _, words = spec.rpartition("=")
+    for item in given:
+        name, _, words = item.rpartition("=")
         out.append((name, [w for w in words.split(",") if w]))
     return out
 
