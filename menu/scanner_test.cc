@@ -153,12 +153,29 @@ TEST_F(ScannerTest, TitleWidthCutsWholePairs) {
   EXPECT_EQ(page_ring.next->entries.next->width, 3);
 }
 
-TEST_F(ScannerTest, LongLinesArriveInPieces) {
-  std::string line = "REM " + std::string(300, 'x') + "\n";
-  scan_text(line + "REM y\n");
-  // The first 255 bytes make an entry whose position lies inside the line;
-  // the rest is an ordinary line.
-  EXPECT_EQ(ring(), "[" + std::string(251, 'x') + "@255,y@" + std::to_string(line.size() + 6) + "](2)");
+TEST_F(ScannerTest, LongLinesAreReadWhole) {
+  // A title line of 300 bytes: its first 255 bytes make the entry, and the
+  // entry goes on after the whole line, where the interpreter's next line is.
+  std::string title = "REM " + std::string(300, 'x') + "\r\n";
+  scan_text(title + "REM y\r\n");
+  EXPECT_EQ(ring(), "[" + std::string(251, 'x') + "@" + std::to_string(title.size()) + ",y@" +
+                        std::to_string(title.size() + 7) + "](2)");
+
+  // What lies beyond byte 255 is no line of its own, even where it reads as a title.
+  std::string other = std::string(255, '-') + "REM z\n";
+  scan_text(other + "REM y\n");
+  EXPECT_EQ(ring(), "[y@" + std::to_string(other.size() + 6) + "](1)");
+
+  // The edges: 255 bytes with the line feed, 255 before it, a last line of
+  // 300 bytes without one.
+  std::string edges[] = {"REM " + std::string(250, 'a') + "\n", "REM " + std::string(251, 'b') + "\n"};
+  scan_text(edges[0] + edges[1] + "REM " + std::string(296, 'c'));
+  EXPECT_EQ(ring(), "[" + std::string(250, 'a') + "@255," + std::string(251, 'b') + "@511," +
+                        std::string(251, 'c') + "@811](3)");
+
+  // An option line is applied with what it holds in its first 255 bytes.
+  scan_text(":PICK = -r 1" + std::string(250, ' ') + "-c 3\nREM a\nREM b\n");
+  EXPECT_EQ(ring(), "[a@273](1)|[b@279](1)");
 }
 
 TEST_F(ScannerTest, NoTitles) {

@@ -130,14 +130,14 @@ TEST(Check, MemoryOfTheDosBuilds) {
                           "bytes)"),
             std::string::npos)
       << menu.out;
-  EXPECT_NE(menu.out.find("BIG.BAT:853: error: PICK386.EXE runs out of memory reading this "
-                          "entry, 426 of 500"),
+  EXPECT_NE(menu.out.find("BIG.BAT:849: error: PICK386.EXE runs out of memory reading this "
+                          "entry, 424 of 500"),
             std::string::npos)
       << menu.out;
   // Listed (-O), they are read only: PICK.EXE holds them.
   SimResult list = check("BIG.BAT", big, {"--tail", " -O"});
   EXPECT_EQ(list.out.find("PICK.EXE runs out"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("heap bytes used/there: PICK.EXE 44,176/56,896, PICK386.EXE >41,776"),
+  EXPECT_NE(list.out.find("heap bytes used/there: PICK.EXE 44,176/56,896, PICK386.EXE >41,648"),
             std::string::npos)
       << list.out;
 }

@@ -64,33 +64,21 @@ const char* const PROGRAMS[] = {
 // The name the machine's batch block holds: a file of the machine's own.
 const char BATCH_NAME[] = "C:\\MENU.BAT";
 
-// The offsets where the reads of the text stream end, rising: a read takes
-// bytes up to a line feed or LINE_SIZE - 1 of them, carriage returns
-// dropped, and one that takes none is the end. A line that ends in a line
-// feed within LINE_SIZE - 1 bytes is one read whatever it holds, so only
-// longer lines and the last one are taken byte by byte.
+// The offsets where the lines of the text stream end, rising: a line is
+// read whole, up to and with its line feed however long it is, and the last
+// one, without a line feed, is a line when it holds a byte other than a
+// carriage return, which the reading drops.
 const std::vector<uint32_t>& read_ends(const std::string& file, uint32_t stream_end) {
   static std::vector<uint32_t> ends;  // kept over inputs: no allocation per input
   ends.clear();
   uint32_t pos = 0;
-  for (;;) {
+  while (pos < stream_end) {
     const void* lf = memchr(file.data() + pos, '\n', stream_end - pos);
-    if (lf != nullptr) {
-      uint32_t line_end = (uint32_t)((const char*)lf - file.data()) + 1;
-      if (line_end - pos <= LINE_SIZE - 1) {
-        ends.push_back(pos = line_end);
-        continue;
-      }
+    if (lf == nullptr) {
+      if (file.find_first_not_of('\r', pos) < stream_end) ends.push_back(stream_end);
+      break;
     }
-    size_t taken = 0;
-    while (taken < LINE_SIZE - 1 && pos < stream_end) {
-      char c = file[pos++];
-      if (c == '\r') continue;
-      ++taken;
-      if (c == '\n') break;
-    }
-    if (taken == 0) break;
-    ends.push_back(pos);
+    ends.push_back(pos = (uint32_t)((const char*)lf - file.data()) + 1);
   }
   return ends;
 }
@@ -467,18 +455,15 @@ void write_option_line(fuzz::Input& in, Writer* w, const std::string& key) {
 }
 
 // An entry line longer than a read: its first 255 bytes are the entry,
-// the rest (the title's bytes) a line of its own.
+// which goes on after the whole line; the rest is no line of its own.
 void write_long_entry(fuzz::Input& in, Writer* w) {
   size_t x = 252 + in.byte() % 140;
   const size_t first = LINE_SIZE - 1 - 4;  // the x in the first read
   w->file += "REM ";
   w->file.append(x, 'x');
-  uint32_t after_first = w->offset() - (uint32_t)(x - first);
   w->file += "\r\n";
-  ModelEntry e{std::string(std::min<size_t>(first, (size_t)w->s.title_width), 'x'), after_first};
-  // As entry() does, with the position after the first read.
-  w->entry(std::move(e.title));
-  w->pages.back().entries.back().position = e.position;
+  w->line_stop = w->offset();
+  w->entry(std::string(std::min<size_t>(first, (size_t)w->s.title_width), 'x'));
 }
 
 // Writes a file from the input's lines and returns the ring it must give.
