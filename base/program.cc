@@ -79,9 +79,22 @@ void* must_alloc(uint16_t size) {
 
 void release(void* block) { platform_free(block); }
 
+void* must_alloc_lasting(uint16_t size) {
+  void* block = platform_alloc_lasting(size);
+  if (block == nullptr) fatal("out of memory", 254);
+  return block;
+}
+
 char* copy_text(const char* text) {
   uint16_t n = text_length(text);
   char* copy = (char*)must_alloc((uint16_t)(n + 1));
   copy_bytes(copy, text, (uint16_t)(n + 1));
+  return copy;
+}
+
+char* copy_lasting(const char* text, uint16_t length) {
+  char* copy = (char*)must_alloc_lasting((uint16_t)(length + 1));
+  copy_bytes(copy, text, length);
+  copy[length] = '\0';
   return copy;
 }

@@ -38,6 +38,12 @@ NORETURN void unreadable(const char* name);
 // is none.
 void* must_alloc(uint16_t size);
 void release(void* block);
+// A block of size bytes that lives until the run ends and is never
+// released, the cheaper way (most of a menu's blocks are such); ends the
+// run with "out of memory" (254) when there is none.
+void* must_alloc_lasting(uint16_t size);
 
 // A new copy of text, allocated with its length plus one.
 char* copy_text(const char* text);
+// A lasting copy of the length bytes of text, with a NUL after them.
+char* copy_lasting(const char* text, uint16_t length);

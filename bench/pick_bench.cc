@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -97,32 +98,24 @@ void start_run() {
   init_entry_list(&name_list);
 }
 
-void release_list(MenuEntry* head) {
-  for (MenuEntry* e = head->next; e != nullptr;) {
-    MenuEntry* next = e->next;
-    release(e->title);
-    release(e->cursor_mark);
-    release(e->plain_mark);
-    release(e->cursor_address);
-    release(e);
-    e = next;
-  }
-  head->next = nullptr;
+// Every block the core holds, through the simulated platform's hooks, so
+// that each iteration gives back all it took: the core itself releases only
+// its working buffers, and entries in the same place on different pages
+// share their layout strings.
+std::vector<void*> held;
+void on_alloc(void* block, uint16_t, bool) { held.push_back(block); }
+void on_free(void* block) {
+  std::vector<void*>::reverse_iterator at = std::find(held.rbegin(), held.rend(), block);
+  if (at != held.rend()) held.erase(std::next(at).base());
 }
 
 // Gives back everything a run allocated, so that iterations do not pile up.
-// A page's label exists only once it was laid out.
-void release_menu(bool laid_out) {
-  for (MenuPage* p = page_ring.next; p != &page_ring;) {
-    MenuPage* next = p->next;
-    release_list(&p->entries);
-    release(p->title);
-    if (laid_out) release(p->label);
-    release(p);
-    p = next;
-  }
+void release_menu() {
+  std::vector<void*> blocks;
+  blocks.swap(held);
+  for (void* block : blocks) platform_free(block);
   init_page_ring(&page_ring);
-  release_list(&name_list);
+  init_entry_list(&name_list);
 }
 
 struct Counts {
@@ -169,7 +162,7 @@ void scan_benchmark(benchmark::State& state, bool with_layout) {
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     reads = sim::file_reads() - reads_before;
     counts = count_menu();
-    release_menu(with_layout);
+    release_menu();
   }
   state.counters["lines"] = (double)lines;
   state.counters["bytes"] = file_size(path);
@@ -204,7 +197,7 @@ void BM_FullPage(benchmark::State& state) {
     if (!ok) return;
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     counts = count_menu();
-    release_menu(true);
+    release_menu();
   }
   state.counters["pages"] = (double)counts.pages;
   state.counters["per_entry"] = benchmark::Counter(
@@ -249,7 +242,7 @@ void BM_SelectByName(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
   }
   if (found != 1 || sim::batch_position() == 0) fail(state, "the last name did not match");
-  release_menu(false);
+  release_menu();
   state.counters["comparisons"] = (double)n * (double)n;
   state.counters["per_comparison"] = benchmark::Counter(
       (double)n * (double)n,
@@ -271,7 +264,7 @@ void BM_CollectNames(benchmark::State& state) {
     Clock::time_point end = Clock::now();
     if (!ok) return;
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-    release_list(&name_list);
+    release_menu();
   }
   state.counters["per_name"] = benchmark::Counter(
       (double)n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -294,7 +287,7 @@ void BM_WholeRunByName(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-    release_menu(false);
+    release_menu();
   }
 }
 
@@ -420,7 +413,7 @@ void key_benchmark(benchmark::State& state, bool page_change) {
     Clock::time_point end = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
   }
-  release_menu(true);
+  release_menu();
   state.counters["per_key"] = benchmark::Counter(
       (double)keys_per_run,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -465,6 +458,8 @@ int main(int argc, char** argv) {
   char dir[] = "/tmp/pick-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 2;
   work_dir = dir;
+  sim::alloc_hook = on_alloc;
+  sim::free_hook = on_free;
 
   register_all();
   int count = (int)args.size();

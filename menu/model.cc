@@ -5,6 +5,7 @@
 
 #include "base/program.h"
 #include "base/settings.h"
+#include "base/text.h"
 
 MenuPage page_ring;
 MenuPage* current_page;
@@ -33,8 +34,8 @@ void set_page_title(MenuPage* page, const char* text, int16_t width) {
   page->line_width = width;
 }
 
-void set_page_label(MenuPage* page, const char* text, int16_t width) {
-  page->label = copy_text(text);
+void set_page_label(MenuPage* page, char* text, int16_t width) {
+  page->label = text;
   page->line_width = width;
 }
 
@@ -73,8 +74,8 @@ void append_entry(MenuEntry* head, const char* text, BatchPosition position,
                   int16_t width) {
   MenuEntry* last = head;
   while (last->next != nullptr) last = last->next;
-  MenuEntry* entry = (MenuEntry*)must_alloc(sizeof(MenuEntry));
-  entry->title = copy_text(text);
+  MenuEntry* entry = (MenuEntry*)must_alloc_lasting(sizeof(MenuEntry));
+  entry->title = copy_lasting(text, text_length(text));
   entry->cursor_mark = entry->plain_mark = entry->cursor_address = nullptr;
   entry->width = width;
   entry->select_key = 0;
@@ -83,12 +84,11 @@ void append_entry(MenuEntry* head, const char* text, BatchPosition position,
   last->next = entry;
 }
 
-void set_entry_display(MenuEntry* entry, const char* cursor_mark,
-                       const char* plain_mark, const char* cursor_address,
-                       int16_t width, int16_t select_key) {
-  entry->cursor_mark = copy_text(cursor_mark);
-  entry->plain_mark = copy_text(plain_mark);
-  entry->cursor_address = copy_text(cursor_address);
+void set_entry_display(MenuEntry* entry, char* cursor_mark, char* plain_mark,
+                       char* cursor_address, int16_t width, int16_t select_key) {
+  entry->cursor_mark = cursor_mark;
+  entry->plain_mark = plain_mark;
+  entry->cursor_address = cursor_address;
   entry->width = width;
   entry->select_key = select_key;
 }

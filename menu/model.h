@@ -42,7 +42,8 @@ extern NameList name_list;
 void init_page_ring(MenuPage* sentinel);
 MenuPage* append_page(MenuPage* sentinel);
 void set_page_title(MenuPage* page, const char* text, int16_t width);
-void set_page_label(MenuPage* page, const char* text, int16_t width);
+// Stores text itself, the layout's lasting expansion, not a copy.
+void set_page_label(MenuPage* page, char* text, int16_t width);
 void set_page_counts(MenuPage* page, int16_t entry_count, int16_t rows_used);
 void drop_page_title(MenuPage* page);
 void drop_page(MenuPage* page);
@@ -53,12 +54,14 @@ MenuPage* next_page(MenuPage* sentinel, MenuPage* page);
 MenuPage* previous_page(MenuPage* sentinel, MenuPage* page);
 
 void init_entry_list(MenuEntry* head);
-// Appends a record holding a copy of text at the end of the list.
+// Appends a record holding a copy of text at the end of the list. Records
+// and titles are never released: both are lasting blocks.
 void append_entry(MenuEntry* head, const char* text, BatchPosition position,
                   int16_t width);
-void set_entry_display(MenuEntry* entry, const char* cursor_mark,
-                       const char* plain_mark, const char* cursor_address,
-                       int16_t width, int16_t select_key);
+// Stores the three strings themselves, not copies: they are the layout's
+// lasting strings, which entries in the same place on other pages share.
+void set_entry_display(MenuEntry* entry, char* cursor_mark, char* plain_mark,
+                       char* cursor_address, int16_t width, int16_t select_key);
 // The n-th record from 1; ends the run with "program error" (255) when the
 // list is shorter.
 MenuEntry* entry_at(MenuEntry* head, int16_t n);

@@ -56,8 +56,10 @@ TEST_F(ModelTest, EntriesByNumber) {
   append_entry(&p->entries, "two", 20, 3);
   EXPECT_STREQ(entry_at(&p->entries, 1)->title, "one");
   EXPECT_EQ(entry_at(&p->entries, 2)->batch_position, 20u);
-  set_entry_display(entry_at(&p->entries, 2), "*", " ", "\x1b[5;20H", 5, '2');
+  char cursor[] = "*", plain[] = " ", address[] = "\x1b[5;20H";
+  set_entry_display(entry_at(&p->entries, 2), cursor, plain, address, 5, '2');
   EXPECT_EQ(entry_at(&p->entries, 2)->width, 5);
+  EXPECT_EQ(entry_at(&p->entries, 2)->cursor_address, address);
   EXPECT_EQ(exit_trap::run([&] { entry_at(&p->entries, 3); }), 255);
   EXPECT_EQ(sim::stderr_bytes(), "pick: program error\r\n");
 }

@@ -183,6 +183,7 @@ struct TracedBlock {
   void* block;
   uint16_t size;
   bool release;
+  bool lasting;  // never released: no header on DOS
 };
 
 std::vector<LineSnapshot> snapshots;
@@ -222,8 +223,10 @@ void on_line(int32_t offset) {
   snapshots.push_back(s);
 }
 
-void on_alloc(void* block, uint16_t size) { traced.push_back({block, size, false}); }
-void on_free(void* block) { traced.push_back({block, 0, true}); }
+void on_alloc(void* block, uint16_t size, bool lasting) {
+  traced.push_back({block, size, false, lasting});
+}
+void on_free(void* block) { traced.push_back({block, 0, true, false}); }
 void on_exit(uint8_t code) {
   run_code = code;
   longjmp(run_ended, 1);
@@ -696,16 +699,40 @@ void Checker::check_layout() {
 
 void Checker::check_memory() {
   std::vector<MenuEntryAt> entries = menu_entries(lines);
-  std::map<void*, long> entry_number;
-  std::set<void*> pages;
-  std::map<void*, long> placed_number;  // an entry's cursor address: laid out
+  // The entry each block of the menu belongs to: a record and its title to
+  // their entry, a string of the layout to the first entry that uses it
+  // (entries in its place on later pages share it), a page's label to the
+  // page's first entry.
+  std::map<const void*, long> owner;
+  std::set<const void*> laid_out;  // the layout's blocks
+  std::map<const void*, HeapEvent::Kind> records;
   for (const MenuEntryAt& e : entries) {
-    entry_number[e.entry] = e.number;
-    if (e.entry->cursor_address != nullptr) placed_number[e.entry->cursor_address] = e.number;
+    owner[e.entry] = e.number;
+    owner[e.entry->title] = e.number;
+    records[e.entry] = HeapEvent::ENTRY;
   }
-  for (MenuPage* p : ring_pages()) pages.insert(p);
-  std::set<void*> records;  // the names' records
-  for (MenuEntry* e = name_list.next; e != nullptr; e = e->next) records.insert(e);
+  long first = 1;
+  for (MenuPage* p : ring_pages()) {
+    records[p] = HeapEvent::PAGE;
+    if (p->label != nullptr) {
+      owner.emplace(p->label, first);
+      laid_out.insert(p->label);
+    }
+    for (MenuEntry* e = p->entries.next; e != nullptr; e = e->next, ++first) {
+      for (const char* text : {e->cursor_address, e->cursor_mark, e->plain_mark}) {
+        if (text == nullptr) continue;
+        owner.emplace(text, first);
+        laid_out.insert(text);
+      }
+    }
+  }
+  for (MenuEntry* e = name_list.next; e != nullptr; e = e->next) records[e] = HeapEvent::ENTRY;
+  // pick copies the batch file's name as the interpreter holds it: on DOS
+  // that is the file's own name, not the host's path to it.
+  const std::string& host_name = request.machine.batch_name;
+  size_t base = host_name.find_last_of("/\\");
+  uint16_t dos_name_bytes =
+      (uint16_t)(host_name.size() - (base == std::string::npos ? 0 : base + 1) + 1);
 
   // The blocks alive at the end, by their host address.
   std::map<void*, size_t> live;
@@ -720,8 +747,15 @@ void Checker::check_memory() {
   for (auto& l : live) live_at[l.second] = l.first;
 
   std::vector<HeapEvent> events;
-  // DOS's environment lookup keeps a copy of the value; the simulated one
-  // hands out the host's.
+  std::vector<long> owners;         // by event: the entry it belongs to, or 0
+  std::vector<bool> layout_events;  // by event: a block of the layout
+  auto push = [&](const HeapEvent& e, long entry, bool layout) {
+    events.push_back(e);
+    owners.push_back(entry);
+    layout_events.push_back(layout);
+  };
+  // DOS's environment lookup keeps a lasting copy of the value; the
+  // simulated one hands out the host's.
   const char* value = nullptr;
   if (request.machine.environment_from_process) {
     value = getenv(program_key);
@@ -729,58 +763,60 @@ void Checker::check_memory() {
     auto it = request.machine.environment.find(program_key);
     if (it != request.machine.environment.end()) value = it->second.c_str();
   }
-  if (value != nullptr) events.push_back({HeapEvent::TEXT, false, (size_t)-1, (uint16_t)(strlen(value) + 1), 0, 0});
+  if (value != nullptr)
+    push({HeapEvent::TEXT, false, (size_t)-1, (uint16_t)(strlen(value) + 1), true}, 0, false);
   std::map<void*, size_t> open;  // host address -> block number
   for (size_t i = 0; i < traced.size(); ++i) {
     const TracedBlock& t = traced[i];
     if (t.release) {
       auto it = open.find(t.block);
       if (it == open.end()) continue;
-      events.push_back({HeapEvent::TEXT, true, it->second, 0, 0, 0});
+      push({HeapEvent::TEXT, true, it->second, 0, false}, 0, false);
       open.erase(it);
       continue;
     }
     open[t.block] = i;
-    HeapEvent e = {HeapEvent::TEXT, false, i, t.size, 0, 0};
+    HeapEvent e = {HeapEvent::TEXT, false, i, t.size, t.lasting};
+    long entry = 0;
+    bool layout = false;
     auto l = live_at.find(i);
     if (l != live_at.end()) {
       void* p = l->second;
-      if (entry_number.count(p)) {
-        e.kind = HeapEvent::ENTRY;
-        e.entry = entry_number[p];
-      } else if (placed_number.count(p)) {
-        e.placed = placed_number[p];
-      } else if (records.count(p)) {
-        e.kind = HeapEvent::ENTRY;
-      } else if (pages.count(p)) {
-        e.kind = HeapEvent::PAGE;
-      }
+      auto r = records.find(p);
+      if (r != records.end()) e.kind = r->second;
+      auto o = owner.find(p);
+      if (o != owner.end()) entry = o->second;
+      layout = laid_out.count(p) != 0;
+      if (!t.lasting && t.size == host_name.size() + 1 &&
+          memcmp(p, host_name.c_str(), t.size) == 0)
+        e.bytes = dos_name_bytes;
     } else if (t.size == sizeof(MenuPage)) {
       e.kind = HeapEvent::PAGE;  // a page dropped at the end
     } else if (t.size == WORD_SLOTS * sizeof(char*)) {
       e.kind = HeapEvent::WORDS;
     }
-    events.push_back(e);
+    push(e, entry, layout);
   }
 
   std::string summary;
-  for (const DosBuild& build : DOS_BUILDS) {
+  for (size_t b = 0; b < DOS_BUILD_COUNT; ++b) {
+    const DosBuild& build = DOS_BUILDS[b];
     HeapOutcome o = replay_heap(build, events);
     if (!summary.empty()) summary += ", ";
     if (o.fits) {
       summary += std::string(build.name) + " " + grouped((long)o.peak) + "/" + grouped((long)o.room);
       continue;
     }
-    // The entries read (or, once all are, laid out) before the block that
-    // did not fit: the program holds those.
-    long read = 0, placed = 0;
-    for (size_t i = 0; i < o.failed_event; ++i) {
-      if (events[i].release) continue;
-      if (events[i].kind == HeapEvent::ENTRY && events[i].entry > 0) read = events[i].entry;
-      if (events[i].placed > 0) placed = events[i].placed;
+    // The block that did not fit tells the entry, or the last block before
+    // it that belongs to one: the entry after that one was next.
+    size_t failed = o.failed_event;
+    bool reading = !layout_events[failed];
+    long at = owners[failed];
+    if (at == 0) {
+      for (size_t i = 0; i < failed; ++i)
+        if (owners[i] > 0) at = owners[i];
+      at += 1;
     }
-    bool reading = read < (long)entries.size();
-    long at = (reading ? read : placed) + 1;
     if (at > (long)entries.size()) at = (long)entries.size();  // after the last one
     long line = at > 0 ? entries[(size_t)at - 1].line : 0;
     add(line, reading ? OUT_OF_MEMORY_READING : OUT_OF_MEMORY_PLACING,

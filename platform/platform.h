@@ -33,6 +33,10 @@ const char* find_environment(const char* name);
 // calls it.
 void* platform_alloc(uint16_t size);
 void platform_free(void* block);
+// A block of size bytes that is never released, or null when memory is
+// exhausted: it needs no bookkeeping, so on DOS it costs neither a header
+// nor the time of one. Only must_alloc_lasting calls it.
+void* platform_alloc_lasting(uint16_t size);
 
 // Ctrl-C (the interrupt signal) no longer ends the program.
 void ignore_interrupt_signal();

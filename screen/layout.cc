@@ -1,8 +1,9 @@
 // Page layout and drawing. Before the menu starts every page is laid out
 // once: its label, and for every entry the cursor address, both marks, the
-// display width and the selector key are formatted and stored. Drawing and
-// erasing afterwards only write those strings and blanks, so a page change
-// or a cursor move costs no formatting and no allocation.
+// display width and the selector key are stored (the strings formatted once
+// for each place and shared by the entries in that place on later pages).
+// Drawing and erasing afterwards only write those strings and blanks, so a
+// page change or a cursor move costs no formatting and no allocation.
 #include "screen/layout.h"
 
 #include "base/format.h"
@@ -17,11 +18,31 @@ int16_t page_count = 0;
 
 namespace {
 
-enum { ADDRESS_SIZE = 28 };  // "\e[row;colH" with two 10-digit positions and a NUL
+// How far back the layout looks for a page to take strings from.
+enum { LENDER_REACH = 8 };
 
 // True when the page line shows the page-number label.
 bool label_shown() {
   return settings.always_show_page_no != 0 || page_count > 1;
+}
+
+// The first entry of the page that lends the current one its strings, or
+// null. An entry's cursor address and marks follow from its place on its
+// page and from the page's line length alone (the settings no longer change
+// once the scan is over), so entries in the same place on pages of the same
+// line length share one lasting copy of each: of the last few pages laid
+// out with that line length, the one with the most entries lends them.
+MenuEntry* lender(bool horizontal) {
+  MenuPage* best = nullptr;
+  MenuPage* page = current_page->prev;
+  for (int16_t i = 0; i < LENDER_REACH && page != &page_ring; ++i, page = page->prev) {
+    // With H every page's line is a row of columns entries.
+    if ((horizontal || page->rows_used == current_rows_used) &&
+        (best == nullptr || page->entry_count > best->entry_count))
+      best = page;
+  }
+  if (best == nullptr) return NULL;
+  return best->entries.next;
 }
 
 }  // namespace
@@ -31,7 +52,6 @@ void layout_page(int16_t page_number) {
   char* label = expand_template(settings.page_no_template, page_number);
   set_page_label(page, label,
                  (int16_t)(page->line_width + (int16_t)text_length(label)));
-  release(label);
 
   // Selector keys: digits 1 to 9 then 0, or letters A to Z.
   int16_t first_key = '1', last_key = '9', wrap_key = '0';
@@ -43,6 +63,7 @@ void layout_page(int16_t page_number) {
 
   bool horizontal = settings.fill_order == FILL_H;
   int16_t line_length = horizontal ? settings.columns : current_rows_used;
+  MenuEntry* lent = lender(horizontal);
 
   // The running position is kept in 32 bits: with huge steps a 16-bit sum
   // would wrap to a negative screen position. Ordinary values come out as
@@ -55,19 +76,27 @@ void layout_page(int16_t page_number) {
   int16_t key = first_key;
   for (MenuEntry* entry = current_entries->next; entry != nullptr;
        entry = entry->next) {
-    char address[ADDRESS_SIZE];
-    format_text(address, sizeof address, "\x1b[%ld;%ldH", row, column);
     ++position;
-    char* cursor_mark = expand_template(settings.cursor_mark_template, position);
-    char* plain_mark = expand_template(settings.plain_mark_template, position);
+    char* address;
+    char* cursor_mark;
+    char* plain_mark;
+    if (lent != nullptr) {
+      address = lent->cursor_address;
+      cursor_mark = lent->cursor_mark;
+      plain_mark = lent->plain_mark;
+      lent = lent->next;
+    } else {
+      char text[CURSOR_ADDRESS_SIZE];
+      address = copy_lasting(text, format_cursor_address(text, row, column));
+      cursor_mark = expand_template(settings.cursor_mark_template, position);
+      plain_mark = expand_template(settings.plain_mark_template, position);
+    }
     uint16_t cursor_length = text_length(cursor_mark);
     uint16_t plain_length = text_length(plain_mark);
     int16_t mark_width =
         (int16_t)(cursor_length > plain_length ? cursor_length : plain_length);
     set_entry_display(entry, cursor_mark, plain_mark, address,
                       (int16_t)(mark_width + entry->width), key);
-    release(cursor_mark);
-    release(plain_mark);
 
     if (++key > last_key) key = wrap_key;
     if (++slot > line_length) {

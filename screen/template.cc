@@ -208,6 +208,5 @@ char* expand_template(const char* template_text, int16_t value) {
     if (!x.append(piece, n) || last) break;
     p += step;
   }
-  x.text[x.length] = '\0';
-  return copy_text(x.text);
+  return copy_lasting(x.text, x.length);
 }

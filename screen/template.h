@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-// A new string (through must_alloc) of at most 255 bytes: template expanded
-// with value.
+// A new lasting string (through must_alloc_lasting: it is never released)
+// of at most 255 bytes: template expanded with value.
 char* expand_template(const char* template_text, int16_t value);
 
 // Writes the full-width form of source to destination (room for twice its

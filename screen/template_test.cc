@@ -6,15 +6,11 @@
 
 #include <string>
 
-#include "base/program.h"
-
 namespace {
 
+// An expansion is a lasting block: the run never gives it back.
 std::string expand(const std::string& text, int16_t value) {
-  char* result = expand_template(text.c_str(), value);
-  std::string s(result);
-  release(result);
-  return s;
+  return expand_template(text.c_str(), value);
 }
 
 struct Case {

@@ -50,5 +50,17 @@ add_custom_command(OUTPUT ${PICK386_EXE}
                            pick_386_objects pick_386_memory ${PICK_386_LINK_SCRIPT}
                    COMMAND_EXPAND_LISTS
                    COMMENT "Linking PICK386.EXE")
-add_custom_target(pick386_exe ALL DEPENDS ${PICK386_EXE})
+# The sizes of the heap's records as g++ -m16 lays them out, for pick-sim's
+# model of this heap (pick-sim/dos_builds.py reads them).
+set(PICK386_EXE_RECORDS ${CMAKE_CURRENT_BINARY_DIR}/dos_records_probe_386.o)
+add_custom_command(OUTPUT ${PICK386_EXE_RECORDS}
+                   COMMAND ${CMAKE_CXX_COMPILER} ${PICK_386_FLAGS} -DPICK_DOS_REAL_MODE=1
+                           -I${CMAKE_SOURCE_DIR} -c -o ${PICK386_EXE_RECORDS}
+                           ${CMAKE_SOURCE_DIR}/pick-sim/dos_records_probe.cc
+                   DEPENDS ${CMAKE_SOURCE_DIR}/pick-sim/dos_records_probe.cc
+                           ${CMAKE_SOURCE_DIR}/menu/model.h ${CMAKE_SOURCE_DIR}/shell/batch.h
+                   COMMENT "g++ -m16 pick-sim/dos_records_probe.cc"
+                   VERBATIM)
+add_custom_target(pick386_exe ALL DEPENDS ${PICK386_EXE} ${PICK386_EXE_RECORDS})
 set(PICK386_EXE ${PICK386_EXE} PARENT_SCOPE)
+set(PICK386_EXE_RECORDS ${PICK386_EXE_RECORDS} PARENT_SCOPE)

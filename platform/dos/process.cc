@@ -3,6 +3,7 @@
 // environment from the environment block, the command tail, the heap inside
 // the program's one segment, Ctrl-C and the exit.
 #include "platform/dos/dos.h"
+#include "platform/block_heap.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -16,10 +17,6 @@ NORETURN void dos_start();
 
 namespace {
 
-// Bytes kept for the stack at the top of the segment: the deepest call
-// chain of the core with its line and message buffers, DOS and BIOS calls
-// on top, and the user's key interrupt handler, with a margin.
-const uint16_t STACK_RESERVE = 0x1800;
 const uint16_t PATH_SIZE = 128;      // program path: DOS allows 67 + name
 const uint16_t ENVIRONMENT_LIMIT = 0x8000;  // DOS's largest environment
 
@@ -64,82 +61,25 @@ void copy_program_path() {
   path[n] = '\0';
 }
 
-// The heap: blocks one after the other from the end of the BSS upwards, each
-// behind a 4-byte header. Freeing marks a block; the top of the heap moves
-// back over every marked block at the top, so memory released last-in
-// first-out, as the run does with its working buffers, is used again.
-struct BlockHeader {
-  uint16_t previous;  // offset of the block below, 0 for the first
-  uint16_t size;      // bytes of the block after the header, a multiple of 4,
-                      // with the block's state in the two low bits
+// The segment's words, for the heap's bookkeeping.
+struct NearWords {
+  static uint16_t word(uint16_t at) { return *(const uint16_t*)(uintptr_t)at; }
+  static void set_word(uint16_t at, uint16_t value) { *(uint16_t*)(uintptr_t)at = value; }
 };
 
-const uint16_t IN_USE = 0, RELEASED = 1, SPARE = 2, STATE_BITS = 3;
-// A spare block is taken for a request it exceeds by at most this much.
-const uint16_t SPARE_SLACK = 8;
-
-char* heap_break;          // first byte not handed out
-BlockHeader* top_block;    // the block that ends at heap_break
-BlockHeader* spare_list;   // the last spare block; its first bytes link the next
-
-uint16_t block_size(const BlockHeader* block) { return (uint16_t)(block->size & ~STATE_BITS); }
-uint16_t block_state(const BlockHeader* block) { return (uint16_t)(block->size & STATE_BITS); }
-void set_state(BlockHeader* block, uint16_t state) {
-  block->size = (uint16_t)(block_size(block) | state);
-}
-BlockHeader* block_at(uint16_t offset) { return (BlockHeader*)(uintptr_t)offset; }
-BlockHeader*& next_spare(BlockHeader* block) { return *(BlockHeader**)(block + 1); }
+BlockHeap<NearWords> heap;
 
 }  // namespace
 
-void* platform_alloc(uint16_t size) {
-  if (heap_break == nullptr) heap_break = __bss_end;
-  // Rounded up to a multiple of 4 in 16 bits, which a size above FFFCh
-  // would pass; no such block fits anyway.
-  if (size > 0xFFFCu) return NULL;
-  // Room for the spare list's link, once the block is released.
-  uint16_t rounded = size < 4 ? (uint16_t)4 : (uint16_t)((size + 3u) & ~3u);
-  BlockHeader* spare = spare_list;
-  if (spare != NULL && block_size(spare) >= rounded &&
-      (uint16_t)(block_size(spare) - rounded) <= SPARE_SLACK) {
-    spare_list = next_spare(spare);
-    set_state(spare, IN_USE);
-    return spare + 1;
-  }
-  // The heap ends STACK_RESERVE bytes below the end of the segment's
-  // memory, which is at most 10000h: the top and the room fit 16 bits.
-  uint16_t top = (uint16_t)(dos::memory_end() - STACK_RESERVE);
-  uint16_t at = dos::near_offset(heap_break);
-  uint16_t room = at < top ? (uint16_t)(top - at) : (uint16_t)0;
-  if (room < sizeof(BlockHeader) || (uint16_t)(room - sizeof(BlockHeader)) < rounded)
-    return NULL;
-  BlockHeader* block = (BlockHeader*)heap_break;
-  block->previous = dos::near_offset(top_block);
-  block->size = rounded;  // IN_USE
-  top_block = block;
-  heap_break += sizeof(BlockHeader) + rounded;
-  return block + 1;
+void* platform_alloc(uint16_t size) { return (void*)(uintptr_t)heap.take(size); }
+
+// A near pointer's alignment: the records' fields come out whole.
+void* platform_alloc_lasting(uint16_t size) {
+  return (void*)(uintptr_t)heap.take_lasting(size, sizeof(void*));
 }
 
 void platform_free(void* memory) {
-  if (memory == nullptr) return;
-  BlockHeader* block = (BlockHeader*)memory - 1;
-  if (block != top_block) {
-    next_spare(block) = spare_list;
-    spare_list = block;
-    set_state(block, SPARE);
-    return;
-  }
-  set_state(block, RELEASED);
-  // The top moves back over released blocks, and over spare ones while they
-  // are first on the spare list (taken off it as the top passes).
-  while (top_block != nullptr &&
-         (block_state(top_block) == RELEASED ||
-          (block_state(top_block) == SPARE && top_block == spare_list))) {
-    if (block_state(top_block) == SPARE) spare_list = next_spare(top_block);
-    heap_break = (char*)top_block;
-    top_block = top_block->previous == 0 ? (BlockHeader*)NULL : block_at(top_block->previous);
-  }
+  if (memory != nullptr) heap.release(dos::near_offset(memory));
 }
 
 const char* program_path() { return path; }
@@ -166,7 +106,7 @@ const char* find_environment(const char* name) {
     if (match) {
       uint16_t start = (uint16_t)(at + i + 1);
       uint16_t length = (uint16_t)(past_string(segment, start) - 1 - start);
-      char* value = (char*)platform_alloc((uint16_t)(length + 1));
+      char* value = (char*)platform_alloc_lasting((uint16_t)(length + 1));
       if (value == NULL) return NULL;
       for (uint16_t k = 0; k < length; ++k)
         value[k] = (char)dos::far_read_byte(segment, (uint16_t)(start + k));
@@ -227,6 +167,9 @@ void poke_dword(uint16_t segment, uint16_t offset, uint32_t value) {
 }
 
 void dos_start() {
+  // The heap ends STACK_RESERVE bytes below the end of the segment's memory,
+  // which is at most 10000h: the top fits 16 bits.
+  heap.start(dos::near_offset(__bss_end), (uint16_t)(dos::memory_end() - STACK_RESERVE));
   take_critical_errors();
   copy_program_path();
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)

@@ -35,7 +35,7 @@ void write_process_stream(int fd, const std::string& bytes) {
 namespace sim {
 
 void (*line_hook)(int32_t offset) = nullptr;
-void (*alloc_hook)(void* block, uint16_t size) = nullptr;
+void (*alloc_hook)(void* block, uint16_t size, bool lasting) = nullptr;
 void (*free_hook)(void* block) = nullptr;
 
 void attach_host(Host* host) { state().host = host; }
@@ -94,14 +94,24 @@ const char* find_environment(const char* name) {
   return cut.c_str();
 }
 
-void* platform_alloc(uint16_t size) {
+namespace {
+
+void* allocate(uint16_t size, bool lasting) {
   sim::detail::State& s = state();
   if (s.machine.heap_limit >= 0 && s.heap_used + size > s.machine.heap_limit) return nullptr;
   s.heap_used += size;
   void* block = malloc(size == 0 ? 1 : size);
-  if (sim::alloc_hook != nullptr) sim::alloc_hook(block, size);
+  if (sim::alloc_hook != nullptr) sim::alloc_hook(block, size, lasting);
   return block;
 }
+
+}  // namespace
+
+void* platform_alloc(uint16_t size) { return allocate(size, false); }
+
+// The host keeps no books a lasting block could spare; the hook tells the
+// two kinds apart.
+void* platform_alloc_lasting(uint16_t size) { return allocate(size, true); }
 
 // Freed bytes are not given back to the limit: it bounds what was handed out.
 void platform_free(void* block) {

@@ -186,10 +186,10 @@ constexpr long USED_UP_CALL_LIMIT = 100000;
 
 // Observers of a run, for pick-sim --check: each is called, when set, for
 // every line pick is about to read from a file it opened (with the offset
-// the line starts at), and for every block handed out or released. Null for
-// none; they stay over boot.
+// the line starts at), and for every block handed out (lasting: one that is
+// never released) or released. Null for none; they stay over boot.
 extern void (*line_hook)(int32_t offset);
-extern void (*alloc_hook)(void* block, uint16_t size);
+extern void (*alloc_hook)(void* block, uint16_t size, bool lasting);
 extern void (*free_hook)(void* block);
 
 }  // namespace sim

@@ -9,9 +9,9 @@ named by --name holds it. The largest N it holds is found by bisection; then
 the program itself runs in DOSBox with menus of a few entries around that N
 (the menu laid out, Esc to leave it) and must end with 0 up to its own edge
 and with "out of memory" (254) after it. The check passes when the two edges
-lie at most two entries apart, once with the menu on the screen and once with
--O (only the titles read and listed). With --map, the heap's start in the
-program's link map must be the one pick-sim/dos_heap.cc holds.
+are the same entry, once with the menu on the screen and once with -O (only
+the titles read and listed). pick-sim's model takes the program's figures
+from the build (pick-sim/dos_builds.py), so none is compared here.
 """
 
 import argparse
@@ -27,26 +27,7 @@ import scenario as sc  # noqa: E402
 
 HEAD = "@ECHO OFF\r\nPICK\r\n"
 LINE = "REM A title that takes room, number %d, to fill the heap\r\n"
-TOLERANCE = 2
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def heap_starts():
-    """The heap starts pick-sim/dos_heap.cc holds, by program name."""
-    with open(os.path.join(HERE, "..", "..", "pick-sim", "dos_heap.cc")) as f:
-        text = f.read()
-    return {m.group(1): int(m.group(2), 16)
-            for m in re.finditer(r'\{"(PICK\w*\.EXE)", 0x([0-9A-Fa-f]+),', text)}
-
-
-def map_heap_start(path):
-    """__bss_end of a link map: wlink's "seg:off ___bss_end", ld's "0x... __bss_end = ."."""
-    with open(path, errors="replace") as f:
-        text = f.read()
-    m = re.search(r"^\s*[0-9a-fA-F]{4}:([0-9a-fA-F]{4})\s+___bss_end\b", text, re.M)
-    if m is None:
-        m = re.search(r"^\s*0x([0-9a-fA-F]+)\s+__bss_end = \.", text, re.M)
-    return int(m.group(1), 16) if m else None
+AROUND = 2  # menus tried on either side of the check's edge
 
 
 def batch(count):
@@ -82,24 +63,16 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--map")
     args = parser.parse_args()
     sc.use_pick_sim(args.sim)
     failures = []
-    if args.map:
-        real, held = map_heap_start(args.map), heap_starts().get(args.name)
-        print("%s: the heap starts at %s in %s, at %s in pick-sim/dos_heap.cc"
-              % (args.name, real and "%04Xh" % real, args.map, held and "%04Xh" % held))
-        if real is None or real != held:
-            failures.append("set %s's heap start in pick-sim/dos_heap.cc to 0x%04X, as %s has it"
-                            % (args.name, real or 0, args.map))
     with tempfile.TemporaryDirectory() as folder:
         cases = {}
         scenarios = os.path.join(folder, "scenarios")
         os.mkdir(scenarios)
         for label, tail, keys in (("menu", "", "Esc"), ("list", " -O", "")):
             edge = check_edge(args.sim, args.name, tail, folder)
-            counts = range(edge - TOLERANCE - 1, edge + TOLERANCE + 2)
+            counts = range(edge - AROUND - 1, edge + AROUND + 2)
             cases[label] = (edge, counts)
             for n in counts:
                 with open(os.path.join(scenarios, "%s_%05d.json" % (label, n)), "w") as f:
@@ -115,9 +88,9 @@ def main():
                   % (args.name, label, edge, real, codes))
             if any(c not in (0, 254) for c in codes.values()):
                 failures.append("%s: unexpected exit codes %s" % (label, codes))
-            elif real is None or real == max(counts) or abs(real - edge) > TOLERANCE:
-                failures.append("%s: the check's edge %d and the program's %s are more than %d "
-                                "entries apart" % (label, edge, real, TOLERANCE))
+            elif real is None or real == max(counts) or real != edge:
+                failures.append("%s: the check's edge is %d entries, the program's %s"
+                                % (label, edge, real))
             elif any(codes[n] != 0 for n in counts if n <= real):
                 failures.append("%s: not every menu below the edge was held: %s" % (label, codes))
     for f in failures:

@@ -17,6 +17,7 @@
 // The platform functions under their C++ names, as the linker sees them.
 extern "C" {
 void* __real__Z14platform_alloct(uint16_t size);
+void* __real__Z22platform_alloc_lastingt(uint16_t size);
 void __real__Z13platform_freePv(void* block);
 TextFile* __real__Z14open_text_filePKc(const char* name);
 void __real__Z15close_text_fileP8TextFile(TextFile* file);
@@ -28,6 +29,11 @@ namespace {
 // that keeping track allocates nothing once they have grown; the core
 // mostly frees what it got last, so a free searches from the back.
 std::vector<void*>& blocks() {
+  static auto* list = new std::vector<void*>;
+  return *list;
+}
+// Lasting blocks apart: the core must never free one.
+std::vector<void*>& lasting_blocks() {
   static auto* list = new std::vector<void*>;
   return *list;
 }
@@ -52,6 +58,12 @@ extern "C" {
 void* __wrap__Z14platform_alloct(uint16_t size) {
   void* block = __real__Z14platform_alloct(size);
   if (block != nullptr) blocks().push_back(block);
+  return block;
+}
+
+void* __wrap__Z22platform_alloc_lastingt(uint16_t size) {
+  void* block = __real__Z22platform_alloc_lastingt(size);
+  if (block != nullptr) lasting_blocks().push_back(block);
   return block;
 }
 
@@ -89,11 +101,13 @@ void clean_up() {
   exit_trap::run([] { exit_program(0); });
   for (void* block : blocks()) __real__Z13platform_freePv(block);
   blocks().clear();
+  for (void* block : lasting_blocks()) __real__Z13platform_freePv(block);
+  lasting_blocks().clear();
   for (TextFile* file : files()) __real__Z15close_text_fileP8TextFile(file);
   files().clear();
 }
 
-size_t live_blocks() { return blocks().size(); }
+size_t live_blocks() { return blocks().size() + lasting_blocks().size(); }
 
 std::string stderr_without_versions() {
   const std::string version = std::string(program_name) + ".exe Version 1.3\r\n";

@@ -57,7 +57,8 @@ int run_trapped(const std::function<void()>& body);
 // every block the core allocated, closes every text file left open.
 void clean_up();
 
-// Blocks the core holds now (allocated through platform_alloc, not freed).
+// Blocks the core holds now (allocated through platform_alloc or
+// platform_alloc_lasting, not freed).
 size_t live_blocks();
 
 // The sim's standard error with every version line of -V taken out (the
