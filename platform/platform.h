@@ -44,6 +44,17 @@ void ignore_interrupt_signal();
 // Ends the process with code. The core has already run its exit handlers.
 NORETURN void platform_exit(uint8_t code);
 
+// --- The program's own memory ----------------------------------------------
+
+// How many of the count bytes from bytes come before the first one equal to
+// value; count when none is. One string instruction on DOS (REPNE SCASB),
+// not a loop a byte.
+uint16_t span_before(const char* bytes, uint16_t count, uint8_t value);
+
+// Copies count bytes from source to destination, which do not overlap (REP
+// MOVSB on DOS).
+void copy_memory(char* destination, const char* source, uint16_t count);
+
 // --- Standard streams ------------------------------------------------------
 
 const uint8_t STDOUT_HANDLE = 1, STDERR_HANDLE = 2;
@@ -73,6 +84,14 @@ TextFile* open_stdin_text();
 // the bytes read. Returns false, with nothing read, at the end of the input
 // and once a read has failed (text_file_failed tells the two apart).
 bool read_text_line(TextFile* file, char* line, uint16_t size);
+
+// Skips the lines that read_text_line would hand out next and that a reader
+// of lines beginning with one of the three bytes of firsts does not want
+// (a byte may stand twice): lines whose first byte, after blanks (space,
+// tab) and carriage returns, is none of them. Stops before the first other
+// line, and before a line whose start it cannot see in the bytes already
+// read. Nothing is copied.
+void skip_text_lines(TextFile* file, const char firsts[3]);
 
 // True once a read of the file failed (a DOS read error, not the end of the
 // file). The line that the failed read interrupted is not handed out.

@@ -1,56 +1,127 @@
-// One line of a text stream, read as the DOS C run-time's text mode does it:
+// Lines of a text stream, read as the DOS C run-time's text mode does it:
 // at most size - 1 bytes ending after a line feed, carriage returns dropped,
 // a Ctrl-Z the end of the input (left untaken, so the position points at
 // it). Both platforms read through this, so they cannot drift apart.
+//
+// File keeps a block buffer: block[], length (bytes in it), next (first byte
+// not yet taken), ctrl_z (a Ctrl-Z was met), ctrl_z_ahead (the buffer ends
+// at one) and failed (a read failed); fill(file) reads the next block and
+// is true when block[next] holds a byte to look at. It is called only once
+// the buffer is used up. find(bytes, count, value) is how many of the count
+// bytes come before the first one equal to value (count when none is), and
+// copy(destination, source, count) copies: one string instruction each on
+// DOS, so that a byte costs a few of those instructions' steps and no loop
+// of its own.
 #pragma once
 
 #include <stdint.h>
 
-// File keeps a block buffer: block[], length (bytes in it), next (first byte
-// not yet taken), ctrl_z and failed (a read failed); fill(file) is true when
-// block[next] holds a byte to look at. It is called only once the buffer is
-// used up, so that a byte costs no call. Returns false, with nothing read, at the end of
-// the input and after a failed read: a line cut short by the failure is
-// dropped, so no caller acts on half a line.
-template <typename File, bool (*fill)(File*)>
+// The next block, cut at a Ctrl-Z in it, since nothing after one is ever
+// read. True when a byte is there to be looked at.
+template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t)>
+bool next_text_block(File* file) {
+  if (file->ctrl_z_ahead) {
+    file->ctrl_z = true;
+    return false;
+  }
+  if (!fill(file)) return false;
+  uint16_t before = find(file->block, (uint16_t)file->length, 0x1A);
+  if (before == file->length) return true;
+  file->length = before;
+  file->ctrl_z_ahead = true;
+  if (before != 0) return true;
+  file->ctrl_z = true;
+  return false;
+}
+
+// Reads one line. Returns false, with nothing read, at the end of the input
+// and after a failed read: a line cut short by the failure is dropped, so
+// no caller acts on half a line.
+template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
+          void (*copy)(char*, const char*, uint16_t)>
 bool take_text_line(File* file, char* line, uint16_t size) {
   if (size == 0) return false;
   char* out = line;
   char* const last = line + (size - 1);  // the place of the NUL
-  while (out != last && !file->ctrl_z && (file->next < file->length || fill(file))) {
+  while (out != last && !file->ctrl_z &&
+         (file->next != file->length || next_text_block<File, fill, find>(file))) {
     // The bytes of the buffer are taken through locals: a store into line
-    // may alias *file, which would make every byte read its fields again.
+    // may alias *file, which would make every use read its fields again.
     const char* from = file->block + file->next;
     uint16_t count = (uint16_t)(file->length - file->next);
     if (count > (uint16_t)(last - out)) count = (uint16_t)(last - out);
-    const char* const end = from + count;
-    bool line_ends = false;
-    do {
-      char c = *from;
-      // One comparison for the common byte; the three that matter are below it.
-      if ((uint8_t)c <= 0x1A) {
-        if (c == 0x1A) {
-          file->ctrl_z = true;
-          break;
-        }
-        if (c == '\r') {
-          ++from;
-          continue;
-        }
-        if (c == '\n') {
-          ++from;
-          *out++ = c;
-          line_ends = true;
-          break;
-        }
+    uint16_t take = find(from, count, '\n');
+    bool line_ends = take < count;
+    if (line_ends) {
+      // The usual end, CR LF, after a line with no other carriage return:
+      // one copy, and the line feed.
+      uint16_t body = take;
+      if (body != 0 && from[body - 1] == '\r') --body;
+      if (find(from, body, '\r') == body) {
+        file->next = (uint16_t)(file->next + take + 1);
+        copy(out, from, body);
+        out += body;
+        *out++ = '\n';
+        break;
       }
-      ++from;
-      *out++ = c;
-    } while (from != end);
-    file->next = (uint16_t)(from - file->block);
+      ++take;  // the line feed goes with the line
+    }
+    file->next = (uint16_t)(file->next + take);
+    // What lies between carriage returns is kept; they are dropped.
+    for (;;) {
+      uint16_t kept = find(from, take, '\r');
+      copy(out, from, kept);
+      out += kept;
+      if (kept == take) break;
+      from += kept + 1;
+      take = (uint16_t)(take - kept - 1);
+    }
     if (line_ends) break;
   }
   if (file->failed) out = line;
   *out = '\0';
   return out != line;
+}
+
+// Skips whole lines that no reader of the three bytes of firsts wants (a
+// byte may stand twice): lines whose first byte, after blanks (space, tab)
+// and carriage returns, is none of them. Stops at the start of the first other line, where
+// take_text_line reads on, or at the end of the input; a line whose first
+// byte lies beyond the block in hand is left to take_text_line too, so that
+// every line it reads starts where the line does. line_starts(file, at) is
+// called for every line skipped, with the place in the block where it
+// starts.
+template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
+          void (*line_starts)(File*, uint16_t)>
+void skip_lines(File* file, const char* firsts) {
+  if (file->ctrl_z) return;
+  // Through locals, as take_text_line: the fields are stored once a block.
+  const char* p = file->block + file->next;
+  const char* end = file->block + file->length;
+  for (;;) {
+    const char* start = p;
+    while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+    if (p == end || *p == firsts[0] || *p == firsts[1] || *p == firsts[2]) {
+      p = start;
+      break;
+    }
+    line_starts(file, (uint16_t)(start - file->block));
+    uint16_t rest = (uint16_t)(end - p);
+    uint16_t before = find(p, rest, '\n');
+    if (before != rest) {
+      p += before + 1;
+      continue;
+    }
+    // The line goes on in the next blocks.
+    file->next = file->length;
+    for (;;) {
+      if (!next_text_block<File, fill, find>(file)) return;
+      before = find(file->block, (uint16_t)file->length, '\n');
+      if (before != file->length) break;
+      file->next = file->length;
+    }
+    p = file->block + before + 1;
+    end = file->block + file->length;
+  }
+  file->next = (uint16_t)(p - file->block);
 }

@@ -37,6 +37,14 @@ inline uint16_t near_offset(const void* pointer);
 // The segment of the program's PSP.
 inline uint16_t psp_segment();
 
+// How many of the count bytes from bytes come before the first one equal to
+// value; count when none is. One string instruction (REPNE SCASB).
+inline uint16_t near_bytes_before(const char* bytes, uint16_t count, uint8_t value);
+
+// Copies count bytes from source to destination, which do not overlap. One
+// string instruction (REP MOVSB).
+inline void near_copy(char* destination, const char* source, uint16_t count);
+
 // --- Any memory, by segment and offset -------------------------------------
 
 // A byte of any segment; the program's own segment registers stay as they

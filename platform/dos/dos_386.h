@@ -46,6 +46,27 @@ inline uint16_t psp_segment() {
   return cs;
 }
 
+// REPNE SCASB and REP MOVSB with 16-bit addressing (SI, DI, CX), as the
+// far search below.
+inline uint16_t near_bytes_before(const char* bytes, uint16_t count, uint8_t value) {
+  uint16_t left = count;
+  uint16_t at = near_offset(bytes);
+  asm volatile("jcxz 1f\n\trepne scasb %%es:(%%di), %%al\n\tjne 1f\n\tincw %%cx\n1:"
+               : "+c"(left), "+D"(at)
+               : "a"(value)
+               : "cc", "memory");
+  return (uint16_t)(count - left);
+}
+
+inline void near_copy(char* destination, const char* source, uint16_t count) {
+  uint16_t to = near_offset(destination);
+  uint16_t from = near_offset(source);
+  asm volatile("rep movsb %%ds:(%%si), %%es:(%%di)"
+               : "+D"(to), "+S"(from), "+c"(count)
+               :
+               : "memory");
+}
+
 // Far memory goes through FS, so that DS and ES stay the program's.
 inline uint8_t far_read_byte(uint16_t segment, uint16_t offset) {
   uint8_t value;

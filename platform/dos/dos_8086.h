@@ -66,6 +66,15 @@ uint16_t wd_bytes_left(uint16_t segment, uint16_t offset, uint16_t count, uint8_
 #pragma aux wd_bytes_left = "mov es, dx" "jcxz L1" "repne scasb" "jne L1" "inc cx" "L1:" \
     parm [dx] [di] [cx] [al] value [cx] modify [cx di es];
 
+// The same over the data segment (ES = DS for the instruction).
+uint16_t wd_near_bytes_left(const char* bytes, uint16_t count, uint8_t value);
+#pragma aux wd_near_bytes_left = "push ds" "pop es" "jcxz L1" "repne scasb" "jne L1" "inc cx" \
+    "L1:" parm [di] [cx] [al] value [cx] modify [cx di es];
+
+void wd_near_copy(char* destination, const char* source, uint16_t count);
+#pragma aux wd_near_copy = "push ds" "pop es" "rep movsb" \
+    parm [di] [si] [cx] modify [cx si di es];
+
 void wd_terminate(uint8_t code);
 #pragma aux wd_terminate = "mov ah, 4Ch" "int 21h" \
     parm [al] aborts;
@@ -108,6 +117,14 @@ inline uint16_t get_version() { return wd_get_version(); }
 inline uint16_t psp_segment() { return dos_psp_segment; }
 
 inline uint32_t memory_end() { return dos_memory_end; }
+
+inline uint16_t near_bytes_before(const char* bytes, uint16_t count, uint8_t value) {
+  return (uint16_t)(count - wd_near_bytes_left(bytes, count, value));
+}
+
+inline void near_copy(char* destination, const char* source, uint16_t count) {
+  wd_near_copy(destination, source, count);
+}
 
 // A far pointer from its two halves (the compiler's base operator).
 inline uint8_t __far* far_byte(uint16_t segment, uint16_t offset) {

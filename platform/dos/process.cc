@@ -82,6 +82,14 @@ void platform_free(void* memory) {
   if (memory != nullptr) heap.release(dos::near_offset(memory));
 }
 
+uint16_t span_before(const char* bytes, uint16_t count, uint8_t value) {
+  return dos::near_bytes_before(bytes, count, value);
+}
+
+void copy_memory(char* destination, const char* source, uint16_t count) {
+  dos::near_copy(destination, source, count);
+}
+
 const char* program_path() { return path; }
 
 uint16_t read_command_tail(char tail[128]) {

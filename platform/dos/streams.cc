@@ -25,6 +25,7 @@ struct TextFile {
   bool ended;          // end of file or a read error
   bool failed;         // a read error (DOS said so with the carry flag)
   bool ctrl_z;         // a Ctrl-Z was met; nothing more is read
+  bool ctrl_z_ahead;   // block ends at a Ctrl-Z
   char block[READ_BLOCK];
 };
 
@@ -45,14 +46,15 @@ TextFile* new_text_file(uint16_t handle, bool owns_handle) {
     file.block_start = 0;
     file.ended = false;
     file.ctrl_z = false;
+    file.ctrl_z_ahead = false;
     file.failed = false;
     return &file;
   }
   return NULL;
 }
 
-// True when a byte is there to be looked at. Called only once the buffer is
-// used up (take_text_line looks first).
+// Reads the next block; true when a byte is there to be looked at. Called
+// only once the buffer is used up (take_text_line looks first).
 bool fill(TextFile* file) {
   if (file->ended) return false;
   file->block_start += file->length;
@@ -66,6 +68,8 @@ bool fill(TextFile* file) {
   file->length = (uint16_t)n;
   return true;
 }
+
+inline void no_line_hook(TextFile*, uint16_t) {}
 
 }  // namespace
 
@@ -109,7 +113,11 @@ TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
   if (file == nullptr) return false;
-  return take_text_line<TextFile, fill>(file, line, size);
+  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size);
+}
+
+void skip_text_lines(TextFile* file, const char firsts[3]) {
+  if (file != nullptr) skip_lines<TextFile, fill, dos::near_bytes_before, no_line_hook>(file, firsts);
 }
 
 bool text_file_failed(TextFile* file) { return file != nullptr && file->failed; }

@@ -119,6 +119,15 @@ void platform_free(void* block) {
   free(block);
 }
 
+uint16_t span_before(const char* bytes, uint16_t count, uint8_t value) {
+  const void* found = memchr(bytes, value, count);
+  return found == nullptr ? count : (uint16_t)((const char*)found - bytes);
+}
+
+void copy_memory(char* destination, const char* source, uint16_t count) {
+  memcpy(destination, source, count);
+}
+
 void ignore_interrupt_signal() {
   signal(SIGINT, SIG_IGN);
   state().signal_ignored = true;

@@ -33,6 +33,7 @@ struct TextFile {
   bool ended = false;        // end of file or a read error
   bool failed = false;       // a read failed (the machine's read fault)
   bool ctrl_z = false;       // a Ctrl-Z was met; nothing more is read
+  bool ctrl_z_ahead = false; // block ends at a Ctrl-Z
   long reads_left = -1;      // reads that succeed before the fault; -1 no fault
 };
 
@@ -117,10 +118,24 @@ TextFile* open_stdin_text() {
   return file;
 }
 
-bool read_text_line(TextFile* file, char* line, uint16_t size) {
+namespace {
+
+// pick-sim --check's observer sees every line of a file pick opened, the
+// skipped ones too: the line starting at block[at].
+void line_starts(TextFile* file, uint16_t at) {
   if (sim::line_hook != nullptr && file->owns_fd)
-    sim::line_hook((int32_t)(file->block_start + (int64_t)file->next));
-  return take_text_line<TextFile, fill>(file, line, size);
+    sim::line_hook((int32_t)(file->block_start + (int64_t)at));
+}
+
+}  // namespace
+
+bool read_text_line(TextFile* file, char* line, uint16_t size) {
+  line_starts(file, (uint16_t)file->next);
+  return take_text_line<TextFile, fill, span_before, copy_memory>(file, line, size);
+}
+
+void skip_text_lines(TextFile* file, const char firsts[3]) {
+  skip_lines<TextFile, fill, span_before, line_starts>(file, firsts);
 }
 
 bool text_file_failed(TextFile* file) { return file->failed; }
