@@ -31,25 +31,13 @@ uint16_t divide_by_ten(uint32_t* value) {
   return (uint16_t)(rest % 10u);
 }
 
-// Writes value in decimal at out, a '-' first when it is negative; returns
-// the place after the last digit. The 32-bit steps are taken only while the
-// high half is not zero: a number of the screen takes 16-bit ones.
-char* put_decimal(char* out, int32_t value) {
-  uint32_t magnitude = (uint32_t)value;
-  if (value < 0) {
-    *out++ = '-';
-    magnitude = (uint32_t)0 - magnitude;
-  }
+void put_unsigned(Sink& sink, uint32_t value) {
   char digits[10];
-  char* d = digits + sizeof digits;
-  while ((uint16_t)(magnitude >> 16) != 0) *--d = (char)('0' + divide_by_ten(&magnitude));
-  uint16_t low = (uint16_t)magnitude;
+  int16_t n = 0;
   do {
-    *--d = (char)('0' + low % 10u);
-    low = (uint16_t)(low / 10u);
-  } while (low != 0);
-  while (d != digits + sizeof digits) *out++ = *d++;
-  return out;
+    digits[n++] = (char)('0' + divide_by_ten(&value));
+  } while (value != 0);
+  while (n > 0) sink.put(digits[--n]);
 }
 
 }  // namespace
@@ -77,8 +65,12 @@ uint16_t vformat_text(char* out, uint16_t size, const char* format,
       case 'd': {
         int32_t v = *p == 'l' ? va_arg(values, int32_t) : (int32_t)va_arg(values, int);
         if (*p == 'l') ++p;
-        char number[11];
-        for (char* n = number, *end = put_decimal(number, v); n != end; ++n) sink.put(*n);
+        if (v < 0) {
+          sink.put('-');
+          put_unsigned(sink, (uint32_t)0 - (uint32_t)v);
+        } else {
+          put_unsigned(sink, (uint32_t)v);
+        }
         break;
       }
       case 'c':
@@ -114,16 +106,4 @@ void print_to(uint8_t handle, const char* format, ...) {
   // one) still ends its line.
   if (n == sizeof line - 1 && format[text_length(format) - 1] == '\n') line[n - 1] = '\n';
   write_stream(handle, line, n);
-}
-
-uint16_t format_cursor_address(char* out, int32_t row, int32_t column) {
-  char* p = out;
-  *p++ = '\x1b';
-  *p++ = '[';
-  p = put_decimal(p, row);
-  *p++ = ';';
-  p = put_decimal(p, column);
-  *p++ = 'H';
-  *p = '\0';
-  return (uint16_t)(p - out);
 }

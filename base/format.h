@@ -15,11 +15,3 @@ uint16_t vformat_text(char* out, uint16_t size, const char* format,
 // Formats and writes the result to a standard stream (STDOUT_HANDLE or
 // STDERR_HANDLE).
 void print_to(uint8_t handle, const char* format, ...);
-
-// "\e[" row ";" column "H" and a NUL: two numbers of up to 11 bytes each.
-enum { CURSOR_ADDRESS_SIZE = 2 + 11 + 1 + 11 + 1 + 1 };
-
-// Writes the cursor address of row and column, as "\e[%ld;%ldH" formats
-// it, and a NUL into out (CURSOR_ADDRESS_SIZE bytes); returns its length.
-// The layout's many addresses take this way, not the general formatter.
-uint16_t format_cursor_address(char* out, int32_t row, int32_t column);

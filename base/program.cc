@@ -71,19 +71,20 @@ void refuse(const char* format, const char* detail, uint8_t code) {
 
 void unreadable(const char* name) { refuse("%s: can't read %s\n", name, 253); }
 
-void* must_alloc(uint16_t size) {
-  void* block = platform_alloc(size);
+namespace {
+
+void* given(void* block) {
   if (block == nullptr) fatal("out of memory", 254);
   return block;
 }
+
+}  // namespace
+
+void* must_alloc(uint16_t size) { return given(platform_alloc(size)); }
 
 void release(void* block) { platform_free(block); }
 
-void* must_alloc_lasting(uint16_t size) {
-  void* block = platform_alloc_lasting(size);
-  if (block == nullptr) fatal("out of memory", 254);
-  return block;
-}
+void* must_alloc_lasting(uint16_t size) { return given(platform_alloc_lasting(size)); }
 
 char* copy_text(const char* text) {
   uint16_t n = text_length(text);

@@ -74,8 +74,12 @@ void append_entry(MenuEntry* head, const char* text, BatchPosition position,
                   int16_t width) {
   MenuEntry* last = head;
   while (last->next != nullptr) last = last->next;
-  MenuEntry* entry = (MenuEntry*)must_alloc_lasting(sizeof(MenuEntry));
-  entry->title = copy_lasting(text, text_length(text));
+  // The record and its title in one lasting block, the title after it. A
+  // width counts bytes, so a title of some width needs no measuring.
+  uint16_t size = (uint16_t)((width > 0 ? (uint16_t)width : text_length(text)) + 1);
+  MenuEntry* entry = (MenuEntry*)must_alloc_lasting((uint16_t)(sizeof(MenuEntry) + size));
+  entry->title = (char*)(entry + 1);
+  copy_bytes(entry->title, text, size);
   entry->cursor_mark = entry->plain_mark = entry->cursor_address = nullptr;
   entry->width = width;
   entry->select_key = 0;

@@ -54,8 +54,9 @@ MenuPage* next_page(MenuPage* sentinel, MenuPage* page);
 MenuPage* previous_page(MenuPage* sentinel, MenuPage* page);
 
 void init_entry_list(MenuEntry* head);
-// Appends a record holding a copy of text at the end of the list. Records
-// and titles are never released: both are lasting blocks.
+// Appends a record holding a copy of text at the end of the list; width is
+// the title's width, which is its length (a NameList's names have 0). The
+// record is never released: it is a lasting block, with its title in it.
 void append_entry(MenuEntry* head, const char* text, BatchPosition position,
                   int16_t width);
 // Stores the three strings themselves, not copies: they are the layout's

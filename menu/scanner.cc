@@ -85,25 +85,6 @@ void apply_option_line(char* options) {
   release(words);
 }
 
-// Reads one line of the batch file whole, as the interpreter reads it: the
-// first LINE_SIZE - 1 bytes are kept and the rest of a longer line is taken
-// and dropped. Read in pieces, the rest would be classified as a line of its
-// own and an entry's position would lie inside its line, where the batch
-// file would go on with the rest of the title as a command.
-bool read_whole_line(TextFile* file, char line[LINE_SIZE]) {
-  // The reader puts its NUL at the last place only when it filled the
-  // buffer, so the mark there tells a full read without measuring the line.
-  line[LINE_SIZE - 1] = 1;
-  if (!read_text_line(file, line, LINE_SIZE)) return false;
-  if (line[LINE_SIZE - 1] != '\0' || line[LINE_SIZE - 2] == '\n') return true;
-  char rest[32];
-  do {
-    rest[sizeof rest - 1] = 1;
-    if (!read_text_line(file, rest, sizeof rest)) break;
-  } while (rest[sizeof rest - 1] == '\0' && rest[sizeof rest - 2] != '\n');
-  return true;
-}
-
 }  // namespace
 
 int16_t scan_batch_file(const char* name) {
@@ -123,7 +104,11 @@ int16_t scan_batch_file(const char* name) {
   for (;;) {
     // The lines that are neither titles nor options are skipped unread.
     if (m.skips) skip_text_lines(file, m.firsts);
-    if (!read_whole_line(file, line)) break;
+    // Read whole, as the interpreter reads it: in pieces, the rest of a line
+    // longer than LINE_SIZE - 1 bytes would be classified as a line of its
+    // own, and an entry's position would lie inside its line, where the
+    // batch file would go on with the rest of the title as a command.
+    if (!read_whole_text_line(file, line, LINE_SIZE)) break;
     char* text = skip_blanks(line);
     char* options;
     // A title needs no cut at its line feed: cut_to_width stops at the

@@ -708,7 +708,6 @@ void Checker::check_memory() {
   std::map<const void*, HeapEvent::Kind> records;
   for (const MenuEntryAt& e : entries) {
     owner[e.entry] = e.number;
-    owner[e.entry->title] = e.number;
     records[e.entry] = HeapEvent::ENTRY;
   }
   long first = 1;
@@ -784,6 +783,8 @@ void Checker::check_memory() {
       void* p = l->second;
       auto r = records.find(p);
       if (r != records.end()) e.kind = r->second;
+      // An entry's title lies in its record's block.
+      if (e.kind == HeapEvent::ENTRY) e.bytes = (uint16_t)(t.size - sizeof(MenuEntry));
       auto o = owner.find(p);
       if (o != owner.end()) entry = o->second;
       layout = laid_out.count(p) != 0;

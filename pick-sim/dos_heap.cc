@@ -35,7 +35,7 @@ struct SegmentWords {
 
 uint16_t dos_bytes(const DosBuild& build, const HeapEvent& e) {
   switch (e.kind) {
-    case HeapEvent::ENTRY: return build.entry_size;
+    case HeapEvent::ENTRY: return (uint16_t)(build.entry_size + e.bytes);
     case HeapEvent::PAGE: return build.page_size;
     case HeapEvent::WORDS: return (uint16_t)(WORD_SLOTS * build.pointer_size);
     case HeapEvent::TEXT: break;

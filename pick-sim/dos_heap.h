@@ -35,7 +35,7 @@ struct HeapEvent {
   enum Kind { TEXT, ENTRY, PAGE, WORDS } kind;  // a block of bytes, or a record
   bool release;
   size_t block;     // the block's number: the index of the event that made it
-  uint16_t bytes;   // TEXT: the bytes asked for
+  uint16_t bytes;   // TEXT: the bytes asked for; ENTRY: those of its title
   bool lasting;     // a block that is never released (no header on DOS)
 };
 

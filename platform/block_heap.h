@@ -4,15 +4,15 @@
 // a menu, so the two cannot drift apart.
 //
 // The room lies between the end of the BSS and STACK_RESERVE bytes below the
-// end of the segment. Blocks that may be released are taken from its bottom
-// upwards, each behind a 4-byte header: releasing marks a block, and the top
-// of the heap moves back over every marked block at the top, so memory
-// released last-in first-out, as the run does with its working buffers, is
-// used again; a released block below the top waits on a spare list for a
-// request of about its size. Lasting blocks, which the program never
-// releases (a menu's entries, titles and the layout's strings: most of its
-// blocks), are taken from the top of the room downwards with no header at
-// all. Memory is exhausted when the two meet.
+// end of the segment. Lasting blocks, which the program never releases (a
+// menu's entries, their titles and the layout's strings: nearly all of its
+// blocks), are taken from the top of the room downwards with no bookkeeping
+// at all. The few blocks that may be released (working buffers, a page and
+// its title) are taken from the bottom upwards, each behind a word that
+// links the block below it and says whether it was released; the top of
+// the heap moves back over every released block at the top, so memory
+// released last-in first-out, as the run releases it, is used again.
+// Memory is exhausted when the two ends meet.
 #pragma once
 
 #include <stdint.h>
@@ -30,50 +30,30 @@ struct BlockHeap {
   uint16_t heap_break;  // first byte above the blocks that may be released
   uint16_t lasting;     // first byte of the lasting blocks: the room ends here
   uint16_t top_block;   // header of the block that ends at heap_break, 0 for none
-  uint16_t spare_list;  // header of the last spare block (its first word links
-                        // the next), 0 for none
 
-  // A header: the offset of the block below (0 for the first), then the
-  // bytes after the header, a multiple of 4, with the block's state in the
-  // two low bits.
-  enum { HEADER = 4, IN_USE = 0, RELEASED = 1, SPARE = 2, STATE_BITS = 3 };
-  // A spare block is taken for a request it exceeds by at most this much.
-  enum { SPARE_SLACK = 8 };
-
-  static uint16_t size_of(uint16_t block) { return (uint16_t)(Memory::word(block + 2) & ~STATE_BITS); }
-  static uint16_t state_of(uint16_t block) { return (uint16_t)(Memory::word(block + 2) & STATE_BITS); }
-  static void set_state(uint16_t block, uint16_t state) {
-    Memory::set_word(block + 2, (uint16_t)(size_of(block) | state));
-  }
+  // A header: the offset of the block below (0 for the first), even, with
+  // RELEASED in its low bit.
+  enum { HEADER = 2, RELEASED = 1 };
 
   // The room from bottom (the end of the BSS) to top, both even.
   void start(uint16_t bottom, uint16_t top) {
     heap_break = bottom;
     lasting = top < bottom ? bottom : top;
-    top_block = spare_list = 0;
+    top_block = 0;
   }
 
-  // The offset of a new block of size bytes, or 0 when there is no room.
+  // The offset of a new block of size bytes that may be released, or 0
+  // when there is no room.
   uint16_t take(uint16_t size) {
-    // Rounded up to a multiple of 4 in 16 bits, which a size above FFFCh
-    // would pass; no such block fits anyway.
-    if (size > 0xFFFCu) return 0;
-    // Room for the spare list's link, once the block is released.
-    uint16_t rounded = size < 4 ? (uint16_t)4 : (uint16_t)((size + 3u) & ~3u);
-    uint16_t spare = spare_list;
-    if (spare != 0 && size_of(spare) >= rounded &&
-        (uint16_t)(size_of(spare) - rounded) <= SPARE_SLACK) {
-      spare_list = Memory::word(spare + HEADER);
-      set_state(spare, IN_USE);
-      return (uint16_t)(spare + HEADER);
-    }
     uint16_t room = (uint16_t)(lasting - heap_break);
-    if (room < HEADER || (uint16_t)(room - HEADER) < rounded) return 0;
+    // Rounded up to keep the headers even.
+    if (room < HEADER || (uint16_t)(room - HEADER) < size ||
+        (uint16_t)(room - HEADER - size) < (uint16_t)(size & 1))
+      return 0;
     uint16_t block = heap_break;
     Memory::set_word(block, top_block);
-    Memory::set_word(block + 2, rounded);  // IN_USE
     top_block = block;
-    heap_break = (uint16_t)(block + HEADER + rounded);
+    heap_break = (uint16_t)(block + HEADER + size + (size & 1));
     return (uint16_t)(block + HEADER);
   }
 
@@ -93,21 +73,10 @@ struct BlockHeap {
   // Releases the block at offset memory (one that take gave).
   void release(uint16_t memory) {
     uint16_t block = (uint16_t)(memory - HEADER);
-    if (block != top_block) {
-      Memory::set_word(memory, spare_list);
-      spare_list = block;
-      set_state(block, SPARE);
-      return;
-    }
-    set_state(block, RELEASED);
-    // The top moves back over released blocks, and over spare ones while
-    // they are first on the spare list (taken off it as the top passes).
-    while (top_block != 0 &&
-           (state_of(top_block) == RELEASED ||
-            (state_of(top_block) == SPARE && top_block == spare_list))) {
-      if (state_of(top_block) == SPARE) spare_list = Memory::word(top_block + HEADER);
+    Memory::set_word(block, (uint16_t)(Memory::word(block) | RELEASED));
+    while (top_block != 0 && (Memory::word(top_block) & RELEASED) != 0) {
       heap_break = top_block;
-      top_block = Memory::word(top_block);
+      top_block = (uint16_t)(Memory::word(top_block) & ~RELEASED);
     }
   }
 };

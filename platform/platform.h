@@ -85,6 +85,10 @@ TextFile* open_stdin_text();
 // and once a read has failed (text_file_failed tells the two apart).
 bool read_text_line(TextFile* file, char* line, uint16_t size);
 
+// The same, but a line longer than size - 1 bytes is read whole: the rest
+// after the first size - 1 bytes is passed over, to the line feed.
+bool read_whole_text_line(TextFile* file, char* line, uint16_t size);
+
 // Skips the lines that read_text_line would hand out next and that a reader
 // of lines beginning with one of the three bytes of firsts does not want
 // (a byte may stand twice): lines whose first byte, after blanks (space,

@@ -34,15 +34,33 @@ bool next_text_block(File* file) {
   return false;
 }
 
-// Reads one line. Returns false, with nothing read, at the end of the input
-// and after a failed read: a line cut short by the failure is dropped, so
-// no caller acts on half a line.
+// Passes the rest of the line in hand, its line feed with it; false at the
+// end of the input.
+template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t)>
+bool pass_line(File* file) {
+  for (;;) {
+    uint16_t rest = (uint16_t)(file->length - file->next);
+    uint16_t before = find(file->block + file->next, rest, '\n');
+    if (before != rest) {
+      file->next = (uint16_t)(file->next + before + 1);
+      return true;
+    }
+    file->next = file->length;
+    if (!next_text_block<File, fill, find>(file)) return false;
+  }
+}
+
+// Reads one line; whole: the rest of a line longer than size - 1 bytes is
+// passed over, so that it is no line of its own. Returns false, with
+// nothing read, at the end of the input and after a failed read: a line
+// cut short by the failure is dropped, so no caller acts on half a line.
 template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
           void (*copy)(char*, const char*, uint16_t)>
-bool take_text_line(File* file, char* line, uint16_t size) {
+bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
   if (size == 0) return false;
   char* out = line;
   char* const last = line + (size - 1);  // the place of the NUL
+  bool line_ends = false;
   while (out != last && !file->ctrl_z &&
          (file->next != file->length || next_text_block<File, fill, find>(file))) {
     // The bytes of the buffer are taken through locals: a store into line
@@ -51,24 +69,11 @@ bool take_text_line(File* file, char* line, uint16_t size) {
     uint16_t count = (uint16_t)(file->length - file->next);
     if (count > (uint16_t)(last - out)) count = (uint16_t)(last - out);
     uint16_t take = find(from, count, '\n');
-    bool line_ends = take < count;
-    if (line_ends) {
-      // The usual end, CR LF, after a line with no other carriage return:
-      // one copy, and the line feed.
-      uint16_t body = take;
-      if (body != 0 && from[body - 1] == '\r') --body;
-      if (find(from, body, '\r') == body) {
-        file->next = (uint16_t)(file->next + take + 1);
-        copy(out, from, body);
-        out += body;
-        *out++ = '\n';
-        break;
-      }
-      ++take;  // the line feed goes with the line
-    }
-    file->next = (uint16_t)(file->next + take);
-    // What lies between carriage returns is kept; they are dropped.
-    for (;;) {
+    line_ends = take < count;
+    file->next = (uint16_t)(file->next + take + line_ends);
+    // What lies between carriage returns is kept; they are dropped. In the
+    // usual line one copy takes all before its last CR.
+    while (take != 0) {
       uint16_t kept = find(from, take, '\r');
       copy(out, from, kept);
       out += kept;
@@ -76,28 +81,33 @@ bool take_text_line(File* file, char* line, uint16_t size) {
       from += kept + 1;
       take = (uint16_t)(take - kept - 1);
     }
-    if (line_ends) break;
+    if (line_ends) {
+      *out++ = '\n';
+      break;
+    }
   }
   if (file->failed) out = line;
   *out = '\0';
-  return out != line;
+  bool read = out != line;
+  if (whole && read && !line_ends) pass_line<File, fill, find>(file);
+  return read;
 }
 
 // Skips whole lines that no reader of the three bytes of firsts wants (a
 // byte may stand twice): lines whose first byte, after blanks (space, tab)
-// and carriage returns, is none of them. Stops at the start of the first other line, where
-// take_text_line reads on, or at the end of the input; a line whose first
-// byte lies beyond the block in hand is left to take_text_line too, so that
-// every line it reads starts where the line does. line_starts(file, at) is
-// called for every line skipped, with the place in the block where it
-// starts.
+// and carriage returns, is none of them. Stops at the start of the first
+// other line, where take_text_line reads on, or at the end of the input; a
+// line whose first byte lies beyond the block in hand is left to
+// take_text_line too, so that every line it reads starts where the line
+// does. line_starts(file, at) is called for every line skipped, with the
+// place in the block where it starts.
 template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
           void (*line_starts)(File*, uint16_t)>
 void skip_lines(File* file, const char* firsts) {
   if (file->ctrl_z) return;
-  // Through locals, as take_text_line: the fields are stored once a block.
+  // Through locals, as take_text_line: next is stored once, at the end.
   const char* p = file->block + file->next;
-  const char* end = file->block + file->length;
+  const char* const end = file->block + file->length;
   for (;;) {
     const char* start = p;
     while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
@@ -108,20 +118,14 @@ void skip_lines(File* file, const char* firsts) {
     line_starts(file, (uint16_t)(start - file->block));
     uint16_t rest = (uint16_t)(end - p);
     uint16_t before = find(p, rest, '\n');
-    if (before != rest) {
-      p += before + 1;
-      continue;
-    }
-    // The line goes on in the next blocks.
-    file->next = file->length;
-    for (;;) {
-      if (!next_text_block<File, fill, find>(file)) return;
-      before = find(file->block, (uint16_t)file->length, '\n');
-      if (before != file->length) break;
+    if (before == rest) {
+      // The line goes on in the next block, where it is passed over; the
+      // line after it is left to take_text_line.
       file->next = file->length;
+      pass_line<File, fill, find>(file);
+      return;
     }
-    p = file->block + before + 1;
-    end = file->block + file->length;
+    p += before + 1;
   }
   file->next = (uint16_t)(p - file->block);
 }

@@ -18,6 +18,7 @@ int16_t page_count = 0;
 
 namespace {
 
+enum { ADDRESS_SIZE = 28 };  // "\e[row;colH" with two 10-digit positions and a NUL
 // How far back the layout looks for a page to take strings from.
 enum { LENDER_REACH = 8 };
 
@@ -86,8 +87,8 @@ void layout_page(int16_t page_number) {
       plain_mark = lent->plain_mark;
       lent = lent->next;
     } else {
-      char text[CURSOR_ADDRESS_SIZE];
-      address = copy_lasting(text, format_cursor_address(text, row, column));
+      char text[ADDRESS_SIZE];
+      address = copy_lasting(text, format_text(text, sizeof text, "\x1b[%ld;%ldH", row, column));
       cursor_mark = expand_template(settings.cursor_mark_template, position);
       plain_mark = expand_template(settings.plain_mark_template, position);
     }

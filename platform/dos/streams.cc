@@ -111,9 +111,22 @@ TextFile* open_text_file(const char* name) {
 
 TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
-bool read_text_line(TextFile* file, char* line, uint16_t size) {
+namespace {
+
+bool take_line(TextFile* file, char* line, uint16_t size, bool whole) {
   if (file == nullptr) return false;
-  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size);
+  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size,
+                                                                                 whole);
+}
+
+}  // namespace
+
+bool read_text_line(TextFile* file, char* line, uint16_t size) {
+  return take_line(file, line, size, false);
+}
+
+bool read_whole_text_line(TextFile* file, char* line, uint16_t size) {
+  return take_line(file, line, size, true);
 }
 
 void skip_text_lines(TextFile* file, const char firsts[3]) {

@@ -131,7 +131,12 @@ void line_starts(TextFile* file, uint16_t at) {
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
   line_starts(file, (uint16_t)file->next);
-  return take_text_line<TextFile, fill, span_before, copy_memory>(file, line, size);
+  return take_text_line<TextFile, fill, span_before, copy_memory>(file, line, size, false);
+}
+
+bool read_whole_text_line(TextFile* file, char* line, uint16_t size) {
+  line_starts(file, (uint16_t)file->next);
+  return take_text_line<TextFile, fill, span_before, copy_memory>(file, line, size, true);
 }
 
 void skip_text_lines(TextFile* file, const char firsts[3]) {
