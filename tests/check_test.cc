@@ -1,6 +1,7 @@
 // pick-sim --check and --to-dos, run as commands: one small file for every
 // kind of finding, the examples that must pass, the Japanese report, and the
 // conversion to DOS text with its refusal.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pick-sim/dos_heap.h"
 #include "tests/run_sim.h"
 
 namespace {
@@ -116,30 +118,81 @@ TEST(Check, ReadsTheOptionsAsPickDoes) {
       << refused.out;
 }
 
-TEST(Check, MemoryOfTheDosBuilds) {
+// A menu of n long titles, one GOTO after each.
+std::string big_menu(long n) {
   std::string big = ":E\r\nPICK\r\n";
-  for (int i = 1; i <= 500; ++i)
+  for (long i = 1; i <= n; ++i)
     big += "REM A title that takes room, number " + std::to_string(i) + ", to fill the heap\r\nGOTO E\r\n";
-  // PICK.EXE reads all 500 and has room to lay out 398 of them; PICK386.EXE
-  // reads 425 (dos_memory_edge_* run the programs at their edges). The
-  // figures follow the heap starts in pick-sim/dos_heap.cc.
-  SimResult menu = check("BIG.BAT", big);
-  EXPECT_EQ(menu.status, 2);
-  EXPECT_NE(menu.out.find("BIG.BAT:799: error: PICK.EXE reads all 500 entries but runs out of "
-                          "memory laying out this one, 399, on the screen (its heap holds 56,896 "
-                          "bytes)"),
-            std::string::npos)
-      << menu.out;
-  EXPECT_NE(menu.out.find("BIG.BAT:849: error: PICK386.EXE runs out of memory reading this "
-                          "entry, 424 of 500"),
-            std::string::npos)
-      << menu.out;
-  // Listed (-O), they are read only: PICK.EXE holds them.
-  SimResult list = check("BIG.BAT", big, {"--tail", " -O"});
-  EXPECT_EQ(list.out.find("PICK.EXE runs out"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("heap bytes used/there: PICK.EXE 44,176/56,896, PICK386.EXE >41,648"),
-            std::string::npos)
-      << list.out;
+  return big;
+}
+
+// 1234567 as "1,234,567", as the report writes a count of bytes.
+std::string grouped(long n) {
+  std::string s = std::to_string(n), out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (i > 0 && (s.size() - i) % 3 == 0) out += ',';
+    out += s[i];
+  }
+  return out;
+}
+
+// The figures follow the DOS builds at hand (dos_memory_edge_* run the
+// programs themselves at the edges): for each, the largest menu the check
+// holds, found by bisection; one entry more is reported on the entry that
+// does not fit, read or laid out, with the heap's size. Listed, the titles
+// are only read; with a page for each entry and long labels, the layout
+// runs out first.
+TEST(Check, MemoryOfTheDosBuilds) {
+  ASSERT_GT(sim::DOS_BUILD_COUNT, 0u) << "no DOS build: nasm and a -m16 g++ make PICK386.EXE";
+  const struct {
+    const char* tail;
+    const char* runs_out;  // "reading", "laying out", or either (null)
+  } cases[] = {
+      {"", nullptr},
+      {" -O", "reading"},
+      {" -r 1 -U %9d%9d%9d%9d%9d%9d%9d%9d", "laying out"},
+  };
+  for (size_t b = 0; b < sim::DOS_BUILD_COUNT; ++b) {
+    const sim::DosBuild& build = sim::DOS_BUILDS[b];
+    const std::string name = build.name;
+    const std::string room = grouped((long)(sim::dos_heap_end() - build.heap_start));
+    for (const auto& c : cases) {
+      auto report = [&](long n) { return check("BIG.BAT", big_menu(n), {"--tail", c.tail}).out; };
+      auto holds = [&](const std::string& out) {
+        return out.find("error: " + name + " ") == std::string::npos;
+      };
+      long low = 1, high = 4000;  // low holds, high does not
+      ASSERT_TRUE(holds(report(low))) << name << c.tail;
+      ASSERT_FALSE(holds(report(high))) << name << c.tail;
+      while (high - low > 1) {
+        long mid = (low + high) / 2;
+        (holds(report(mid)) ? low : high) = mid;
+      }
+      std::string held = report(low);
+      EXPECT_NE(held.find(name + " "), std::string::npos) << held;
+      EXPECT_NE(held.find("/" + room), std::string::npos) << held;
+      // The entry that does not fit, and its line: entry k stands on line
+      // 2k + 1.
+      std::string over = report(high);
+      std::string reading = "error: " + name + " runs out of memory reading this entry, ";
+      std::string placing = "error: " + name + " reads all " + std::to_string(high) +
+                            " entries but runs out of memory laying out this one, ";
+      size_t at = over.find(reading);
+      bool read = at != std::string::npos;
+      if (!read) at = over.find(placing);
+      ASSERT_NE(at, std::string::npos) << over;
+      if (c.runs_out != nullptr) EXPECT_EQ(read ? "reading" : "laying out", std::string(c.runs_out)) << over;
+      long k = atol(over.c_str() + at + (read ? reading : placing).size());
+      if (read) EXPECT_EQ(k, high) << over;  // the entries before it were all read
+      EXPECT_TRUE(k >= 1 && k <= high) << over;
+      std::string line = "BIG.BAT:" + std::to_string(2 * k + 1) + ": ";
+      EXPECT_EQ(over.compare(at - line.size(), line.size(), line), 0) << over;
+      std::string tail = read ? " of " + std::to_string(high) + " (its heap holds " + room + " bytes)"
+                              : ", on the screen (its heap holds " + room + " bytes)";
+      EXPECT_NE(over.find(std::to_string(k) + tail, at), std::string::npos) << over;
+      EXPECT_NE(over.find(name + " >" + room), std::string::npos) << over;
+    }
+  }
 }
 
 TEST(Check, JapaneseWithJaOrTheLocale) {

@@ -9,8 +9,9 @@ named by --name holds it. The largest N it holds is found by bisection; then
 the program itself runs in DOSBox with menus of a few entries around that N
 (the menu laid out, Esc to leave it) and must end with 0 up to its own edge
 and with "out of memory" (254) after it. The check passes when the two edges
-are the same entry, once with the menu on the screen and once with -O (only
-the titles read and listed). pick-sim's model takes the program's figures
+are the same entry: with the menu on the screen, with -O (only the titles
+read and listed), and with a page for each entry and long labels (the
+layout runs out first). pick-sim's model takes the program's figures
 from the build (pick-sim/dos_builds.py), so none is compared here.
 """
 
@@ -28,6 +29,10 @@ import scenario as sc  # noqa: E402
 HEAD = "@ECHO OFF\r\nPICK\r\n"
 LINE = "REM A title that takes room, number %d, to fill the heap\r\n"
 AROUND = 2  # menus tried on either side of the check's edge
+# The menu laid out (Esc leaves it); the titles only read and listed; a page
+# for each entry with long labels, which the layout runs out on first.
+CASES = (("menu", "", "Esc"), ("list", " -O", ""),
+         ("labels", " -r 1 -U %9d%9d%9d%9d%9d%9d%9d%9d", "Esc"))
 
 
 def batch(count):
@@ -70,7 +75,7 @@ def main():
         cases = {}
         scenarios = os.path.join(folder, "scenarios")
         os.mkdir(scenarios)
-        for label, tail, keys in (("menu", "", "Esc"), ("list", " -O", "")):
+        for label, tail, keys in CASES:
             edge = check_edge(args.sim, args.name, tail, folder)
             counts = range(edge - AROUND - 1, edge + AROUND + 2)
             cases[label] = (edge, counts)
