@@ -20,9 +20,8 @@ struct ScanMeasures {
   uint16_t title_marker_length;
   uint16_t page_marker_length;
   // The first bytes of the lines that can be more than other lines: the
-  // option line's ':', the entry marker's and the page marker's (or ':'
-  // again). Unused when the entry marker is empty, which makes every line an
-  // entry.
+  // option line's ':', the entry marker's and the page marker's. Unused
+  // when the entry marker is empty, which makes every line an entry.
   char firsts[3];
   bool skips;  // lines that begin with none of them are skipped unread
 };
@@ -37,13 +36,8 @@ void measure(ScanMeasures& m) {
   m.skips = m.title_marker_length > 0;
   m.firsts[0] = ':';
   m.firsts[1] = settings.title_marker[0];
-  m.firsts[2] = m.page_marker_length > 0 ? settings.page_marker[0] : ':';
-}
-
-// True when text begins with the length bytes of marker (length > 0): the
-// first byte is compared here, which decides most lines.
-inline bool begins_with_marker(const char* text, const char* marker, uint16_t length) {
-  return text[0] == marker[0] && begins_with(text + 1, marker + 1, (uint16_t)(length - 1));
+  // An empty page marker's NUL begins no line worth reading.
+  m.firsts[2] = settings.page_marker[0];
 }
 
 void start_page(const char* title, int16_t width) {
@@ -113,8 +107,7 @@ int16_t scan_batch_file(const char* name) {
     char* options;
     // A title needs no cut at its line feed: cut_to_width stops at the
     // first control byte.
-    if (m.page_marker_length > 0 &&
-        begins_with_marker(text, settings.page_marker, m.page_marker_length)) {
+    if (m.page_marker_length > 0 && begins_with(text, settings.page_marker, m.page_marker_length)) {
       char* title = text + m.page_marker_length;
       int16_t width = cut_to_width(title, settings.page_title_width);
       if (current_entry_count > 0) {
@@ -125,8 +118,7 @@ int16_t scan_batch_file(const char* name) {
         drop_page_title(current_page);
         set_page_title(current_page, title, width);
       }
-    } else if (m.title_marker_length == 0 ||
-               begins_with_marker(text, settings.title_marker, m.title_marker_length)) {
+    } else if (begins_with(text, settings.title_marker, m.title_marker_length)) {
       // A full page is closed before this entry, with all it holds (an
       // option line may have lowered the capacity below that).
       if (current_entry_count >= m.capacity) {

@@ -4,34 +4,34 @@
 // it). Both platforms read through this, so they cannot drift apart.
 //
 // File keeps a block buffer: block[], length (bytes in it), next (first byte
-// not yet taken), ctrl_z (a Ctrl-Z was met), ctrl_z_ahead (the buffer ends
-// at one) and failed (a read failed); fill(file) reads the next block and
-// is true when block[next] holds a byte to look at. It is called only once
-// the buffer is used up. find(bytes, count, value) is how many of the count
-// bytes come before the first one equal to value (count when none is), and
-// copy(destination, source, count) copies: one string instruction each on
-// DOS, so that a byte costs a few of those instructions' steps and no loop
-// of its own.
+// not yet taken), ctrl_z (the buffer ends at a Ctrl-Z: nothing after it is
+// read) and failed (a read failed); fill(file) reads the next block, cuts it
+// with cut_at_ctrl_z, and is true when block[next] holds a byte to look at.
+// It is called only once the buffer is used up, and never after a Ctrl-Z.
+// find(bytes, count, value) is how many of the count bytes come before the
+// first one equal to value (count when none is), and copy(destination,
+// source, count) copies: one string instruction each on DOS, so that a byte
+// costs a few of those instructions' steps and no loop of its own.
 #pragma once
 
 #include <stdint.h>
 
-// The next block, cut at a Ctrl-Z in it, since nothing after one is ever
-// read. True when a byte is there to be looked at.
-template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t)>
-bool next_text_block(File* file) {
-  if (file->ctrl_z_ahead) {
-    file->ctrl_z = true;
-    return false;
-  }
-  if (!fill(file)) return false;
+// Ends the block just read at its first Ctrl-Z, since nothing after one is
+// ever read; fill returns this: true when a byte is left to look at.
+template <typename File, uint16_t (*find)(const char*, uint16_t, uint8_t)>
+bool cut_at_ctrl_z(File* file) {
   uint16_t before = find(file->block, (uint16_t)file->length, 0x1A);
-  if (before == file->length) return true;
-  file->length = before;
-  file->ctrl_z_ahead = true;
-  if (before != 0) return true;
-  file->ctrl_z = true;
-  return false;
+  if (before != file->length) {
+    file->length = before;
+    file->ctrl_z = true;
+  }
+  return before != 0;
+}
+
+// The next block, when there is one to read.
+template <typename File, bool (*fill)(File*)>
+bool next_text_block(File* file) {
+  return !file->ctrl_z && fill(file);
 }
 
 // Passes the rest of the line in hand, its line feed with it; false at the
@@ -46,7 +46,7 @@ bool pass_line(File* file) {
       return true;
     }
     file->next = file->length;
-    if (!next_text_block<File, fill, find>(file)) return false;
+    if (!next_text_block<File, fill>(file)) return false;
   }
 }
 
@@ -61,8 +61,7 @@ bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
   char* out = line;
   char* const last = line + (size - 1);  // the place of the NUL
   bool line_ends = false;
-  while (out != last && !file->ctrl_z &&
-         (file->next != file->length || next_text_block<File, fill, find>(file))) {
+  while (out != last && (file->next != file->length || next_text_block<File, fill>(file))) {
     // The bytes of the buffer are taken through locals: a store into line
     // may alias *file, which would make every use read its fields again.
     const char* from = file->block + file->next;
@@ -104,7 +103,6 @@ bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
 template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
           void (*line_starts)(File*, uint16_t)>
 void skip_lines(File* file, const char* firsts) {
-  if (file->ctrl_z) return;
   // Through locals, as take_text_line: next is stored once, at the end.
   const char* p = file->block + file->next;
   const char* const end = file->block + file->length;

@@ -31,19 +31,17 @@ bool label_shown() {
 // null. An entry's cursor address and marks follow from its place on its
 // page and from the page's line length alone (the settings no longer change
 // once the scan is over), so entries in the same place on pages of the same
-// line length share one lasting copy of each: of the last few pages laid
-// out with that line length, the one with the most entries lends them.
+// line length share one lasting copy of each: the nearest of the last few
+// pages laid out with that line length lends them.
 MenuEntry* lender(bool horizontal) {
-  MenuPage* best = nullptr;
-  MenuPage* page = current_page->prev;
-  for (int16_t i = 0; i < LENDER_REACH && page != &page_ring; ++i, page = page->prev) {
+  MenuPage* page = current_page;
+  for (int16_t i = 0; i < LENDER_REACH; ++i) {
+    page = page->prev;
+    if (page == &page_ring) break;
     // With H every page's line is a row of columns entries.
-    if ((horizontal || page->rows_used == current_rows_used) &&
-        (best == nullptr || page->entry_count > best->entry_count))
-      best = page;
+    if (horizontal || page->rows_used == current_rows_used) return page->entries.next;
   }
-  if (best == nullptr) return NULL;
-  return best->entries.next;
+  return NULL;
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ struct TextFile {
   int32_t block_start; // file offset of block[0]
   bool ended;          // end of file or a read error
   bool failed;         // a read error (DOS said so with the carry flag)
-  bool ctrl_z;         // a Ctrl-Z was met; nothing more is read
-  bool ctrl_z_ahead;   // block ends at a Ctrl-Z
+  bool ctrl_z;         // block ends at a Ctrl-Z, after which nothing is read
   char block[READ_BLOCK];
 };
 
@@ -46,7 +45,6 @@ TextFile* new_text_file(uint16_t handle, bool owns_handle) {
     file.block_start = 0;
     file.ended = false;
     file.ctrl_z = false;
-    file.ctrl_z_ahead = false;
     file.failed = false;
     return &file;
   }
@@ -54,7 +52,8 @@ TextFile* new_text_file(uint16_t handle, bool owns_handle) {
 }
 
 // Reads the next block; true when a byte is there to be looked at. Called
-// only once the buffer is used up (take_text_line looks first).
+// only once the buffer is used up (take_text_line looks first), and never
+// after a Ctrl-Z.
 bool fill(TextFile* file) {
   if (file->ended) return false;
   file->block_start += file->length;
@@ -66,7 +65,7 @@ bool fill(TextFile* file) {
     return false;
   }
   file->length = (uint16_t)n;
-  return true;
+  return cut_at_ctrl_z<TextFile, dos::near_bytes_before>(file);
 }
 
 inline void no_line_hook(TextFile*, uint16_t) {}
@@ -111,26 +110,18 @@ TextFile* open_text_file(const char* name) {
 
 TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
-namespace {
-
-bool take_line(TextFile* file, char* line, uint16_t size, bool whole) {
-  if (file == nullptr) return false;
-  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size,
-                                                                                 whole);
-}
-
-}  // namespace
-
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
-  return take_line(file, line, size, false);
+  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size,
+                                                                                 false);
 }
 
 bool read_whole_text_line(TextFile* file, char* line, uint16_t size) {
-  return take_line(file, line, size, true);
+  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size,
+                                                                                 true);
 }
 
 void skip_text_lines(TextFile* file, const char firsts[3]) {
-  if (file != nullptr) skip_lines<TextFile, fill, dos::near_bytes_before, no_line_hook>(file, firsts);
+  skip_lines<TextFile, fill, dos::near_bytes_before, no_line_hook>(file, firsts);
 }
 
 bool text_file_failed(TextFile* file) { return file != nullptr && file->failed; }

@@ -32,8 +32,7 @@ struct TextFile {
   int64_t block_start = 0;   // file offset of block[0]
   bool ended = false;        // end of file or a read error
   bool failed = false;       // a read failed (the machine's read fault)
-  bool ctrl_z = false;       // a Ctrl-Z was met; nothing more is read
-  bool ctrl_z_ahead = false; // block ends at a Ctrl-Z
+  bool ctrl_z = false;       // block ends at a Ctrl-Z, after which nothing is read
   long reads_left = -1;      // reads that succeed before the fault; -1 no fault
 };
 
@@ -58,9 +57,8 @@ TextFile* opened_file(int fd, const std::string* bytes) {
   return file;
 }
 
-// True when a byte is there to be looked at.
+// Reads the next block; true when a byte is there to be looked at.
 bool fill(TextFile* file) {
-  if (file->next < file->length) return true;
   if (file->ended) return false;
   file->block_start += (int64_t)file->length;
   file->length = file->next = 0;
@@ -83,8 +81,11 @@ bool fill(TextFile* file) {
     file->length = n > 0 ? (size_t)n : 0;
   }
   if (file->counted) ++state().file_reads;
-  if (file->length == 0) file->ended = true;
-  return file->length > 0;
+  if (file->length == 0) {
+    file->ended = true;
+    return false;
+  }
+  return cut_at_ctrl_z<TextFile, span_before>(file);
 }
 
 }  // namespace
