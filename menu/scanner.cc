@@ -94,15 +94,14 @@ int16_t scan_batch_file(const char* name) {
   }
   current_entry_count = 0;
 
-  char line[LINE_SIZE];
-  for (;;) {
-    // The lines that are neither titles nor options are skipped unread.
-    if (m.skips) skip_text_lines(file, m.firsts);
-    // Read whole, as the interpreter reads it: in pieces, the rest of a line
-    // longer than LINE_SIZE - 1 bytes would be classified as a line of its
-    // own, and an entry's position would lie inside its line, where the
-    // batch file would go on with the rest of the title as a command.
-    if (!read_whole_text_line(file, line, LINE_SIZE)) break;
+  char spare[LINE_SIZE];
+  char* line;
+  // The lines that are neither titles nor options are skipped unread. A
+  // line is read whole, as the interpreter reads it: in pieces, the rest of
+  // a line longer than LINE_SIZE - 1 bytes would be classified as a line of
+  // its own, and an entry's position would lie inside its line, where the
+  // batch file would go on with the rest of the title as a command.
+  while ((line = read_title_line(file, spare, LINE_SIZE, m.skips ? m.firsts : NULL)) != NULL) {
     char* text = skip_blanks(line);
     char* options;
     // A title needs no cut at its line feed: cut_to_width stops at the

@@ -85,17 +85,18 @@ TextFile* open_stdin_text();
 // and once a read has failed (text_file_failed tells the two apart).
 bool read_text_line(TextFile* file, char* line, uint16_t size);
 
-// The same, but a line longer than size - 1 bytes is read whole: the rest
-// after the first size - 1 bytes is passed over, to the line feed.
-bool read_whole_text_line(TextFile* file, char* line, uint16_t size);
-
-// Skips the lines that read_text_line would hand out next and that a reader
-// of lines beginning with one of the three bytes of firsts does not want
-// (a byte may stand twice): lines whose first byte, after blanks (space,
-// tab) and carriage returns, is none of them. Stops before the first other
-// line, and before a line whose start it cannot see in the bytes already
-// read. Nothing is copied.
-void skip_text_lines(TextFile* file, const char firsts[3]);
+// The next line that a reader of titles wants, read whole. First the lines
+// that no reader of lines beginning with one of the three bytes of firsts
+// wants are skipped, nothing of them copied (a byte may stand twice; null
+// skips no line): lines whose first byte, after blanks (space, tab) and
+// carriage returns, is none of them. The line then is read as
+// read_text_line reads it, except that a line longer than size - 1 bytes
+// is read whole (the rest after the first size - 1 bytes is passed over,
+// to the line feed, so that it is no line of its own) and that its line
+// feed may be missing. It comes in place in the file's buffer, where the
+// caller may change it, valid until the next read; or in spare (size
+// bytes). Null at the end of the input and after a failed read.
+char* read_title_line(TextFile* file, char* spare, uint16_t size, const char firsts[3]);
 
 // True once a read of the file failed (a DOS read error, not the end of the
 // file). The line that the failed read interrupted is not handed out.

@@ -9,11 +9,12 @@
 // with cut_at_ctrl_z, and is true when block[next] holds a byte to look at.
 // It is called only once the buffer is used up, and never after a Ctrl-Z.
 // find(bytes, count, value) is how many of the count bytes come before the
-// first one equal to value (count when none is), and copy(destination,
-// source, count) copies: one string instruction each on DOS, so that a byte
-// costs a few of those instructions' steps and no loop of its own.
+// first one equal to value (count when none is): one string instruction on
+// DOS, so that a byte searched costs one of its steps and no loop of its
+// own.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Ends the block just read at its first Ctrl-Z, since nothing after one is
@@ -50,40 +51,39 @@ bool pass_line(File* file) {
   }
 }
 
-// Reads one line; whole: the rest of a line longer than size - 1 bytes is
-// passed over, so that it is no line of its own. Returns false, with
-// nothing read, at the end of the input and after a failed read: a line
-// cut short by the failure is dropped, so no caller acts on half a line.
-template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
-          void (*copy)(char*, const char*, uint16_t)>
+// Reads one line into line; whole: the rest of a line longer than size - 1
+// bytes is passed over, so that it is no line of its own. Returns false,
+// with nothing read, at the end of the input and after a failed read: a
+// line cut short by the failure is dropped, so no caller acts on half a
+// line.
+template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t)>
 bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
   if (size == 0) return false;
   char* out = line;
   char* const last = line + (size - 1);  // the place of the NUL
   bool line_ends = false;
-  while (out != last && (file->next != file->length || next_text_block<File, fill>(file))) {
+  while (!line_ends && out != last &&
+         (file->next != file->length || next_text_block<File, fill>(file))) {
     // The bytes of the buffer are taken through locals: a store into line
-    // may alias *file, which would make every use read its fields again.
+    // may alias *file, which would make every byte read its fields again.
     const char* from = file->block + file->next;
     uint16_t count = (uint16_t)(file->length - file->next);
     if (count > (uint16_t)(last - out)) count = (uint16_t)(last - out);
-    uint16_t take = find(from, count, '\n');
-    line_ends = take < count;
-    file->next = (uint16_t)(file->next + take + line_ends);
-    // What lies between carriage returns is kept; they are dropped. In the
-    // usual line one copy takes all before its last CR.
-    while (take != 0) {
-      uint16_t kept = find(from, take, '\r');
-      copy(out, from, kept);
-      out += kept;
-      if (kept == take) break;
-      from += kept + 1;
-      take = (uint16_t)(take - kept - 1);
-    }
-    if (line_ends) {
-      *out++ = '\n';
-      break;
-    }
+    const char* const end = from + count;
+    do {
+      char c = *from++;
+      // One comparison for the common byte (the buffer holds no Ctrl-Z).
+      if ((uint8_t)c <= '\r') {
+        if (c == '\r') continue;
+        if (c == '\n') {
+          *out++ = c;
+          line_ends = true;
+          break;
+        }
+      }
+      *out++ = c;
+    } while (from != end);
+    file->next = (uint16_t)(from - file->block);
   }
   if (file->failed) out = line;
   *out = '\0';
@@ -92,38 +92,52 @@ bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
   return read;
 }
 
-// Skips whole lines that no reader of the three bytes of firsts wants (a
-// byte may stand twice): lines whose first byte, after blanks (space, tab)
-// and carriage returns, is none of them. Stops at the start of the first
-// other line, where take_text_line reads on, or at the end of the input; a
-// line whose first byte lies beyond the block in hand is left to
-// take_text_line too, so that every line it reads starts where the line
-// does. line_starts(file, at) is called for every line skipped, with the
-// place in the block where it starts.
+// The next line that a reader of the three bytes of firsts wants (a byte
+// may stand twice; null wants every line), read whole. Lines whose first
+// byte, after blanks (space, tab) and carriage returns, is none of them are
+// skipped, nothing of them copied. The line comes in place in the buffer,
+// its line feed (or the carriage return before it) overwritten by its NUL,
+// when it lies there whole with no other carriage return and no more than
+// size - 1 bytes; otherwise take_text_line reads it into spare (a line that
+// is not in the buffer whole is never skipped). line_starts
+// (file, at) is called where every line skipped or read starts, at = its
+// place in the block. Null at the end of the input and after a failed read.
 template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
           void (*line_starts)(File*, uint16_t)>
-void skip_lines(File* file, const char* firsts) {
-  // Through locals, as take_text_line: next is stored once, at the end.
-  const char* p = file->block + file->next;
-  const char* const end = file->block + file->length;
-  for (;;) {
-    const char* start = p;
+char* take_title_line(File* file, char* spare, uint16_t size, const char* firsts) {
+  // Through locals, as take_text_line: next is stored once a line.
+  char* p = file->block + file->next;
+  char* end = file->block + file->length;
+  while (firsts != NULL) {
+    char* start = p;
     while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
     if (p == end || *p == firsts[0] || *p == firsts[1] || *p == firsts[2]) {
       p = start;
       break;
     }
-    line_starts(file, (uint16_t)(start - file->block));
     uint16_t rest = (uint16_t)(end - p);
     uint16_t before = find(p, rest, '\n');
+    // A line that does not lie in the block whole is left to take_text_line,
+    // so that every line read starts where the line does.
     if (before == rest) {
-      // The line goes on in the next block, where it is passed over; the
-      // line after it is left to take_text_line.
-      file->next = file->length;
-      pass_line<File, fill, find>(file);
-      return;
+      p = start;
+      break;
     }
+    line_starts(file, (uint16_t)(start - file->block));
     p += before + 1;
   }
+  line_starts(file, (uint16_t)(p - file->block));
+  uint16_t rest = (uint16_t)(end - p);
+  uint16_t before = find(p, rest, '\n');
+  if (before != rest) {
+    uint16_t body = before;
+    if (body != 0 && p[body - 1] == '\r') --body;
+    if (body < size && find(p, body, '\r') == body) {
+      p[body] = '\0';
+      file->next = (uint16_t)(p + before + 1 - file->block);
+      return p;
+    }
+  }
   file->next = (uint16_t)(p - file->block);
+  return take_text_line<File, fill, find>(file, spare, size, true) ? spare : NULL;
 }

@@ -111,17 +111,12 @@ TextFile* open_text_file(const char* name) {
 TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
-  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size,
-                                                                                 false);
+  return take_text_line<TextFile, fill, dos::near_bytes_before>(file, line, size, false);
 }
 
-bool read_whole_text_line(TextFile* file, char* line, uint16_t size) {
-  return take_text_line<TextFile, fill, dos::near_bytes_before, dos::near_copy>(file, line, size,
-                                                                                 true);
-}
-
-void skip_text_lines(TextFile* file, const char firsts[3]) {
-  skip_lines<TextFile, fill, dos::near_bytes_before, no_line_hook>(file, firsts);
+char* read_title_line(TextFile* file, char* spare, uint16_t size, const char firsts[3]) {
+  return take_title_line<TextFile, fill, dos::near_bytes_before, no_line_hook>(file, spare, size,
+                                                                              firsts);
 }
 
 bool text_file_failed(TextFile* file) { return file != nullptr && file->failed; }

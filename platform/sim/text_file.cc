@@ -4,6 +4,7 @@
 // stored. Reads go in blocks to the machine's own file or the host's.
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +24,9 @@ struct TextFile {
   bool owns_fd;              // false for the process's standard input
   bool counted;              // a file pick opened: its reads are counted
   const std::string* bytes;  // when fd is -1: redirected input or a file of the machine's
-  // The bytes of the last read: in buffer for a host file, in place in the
-  // bytes the machine holds otherwise (nothing to copy, nothing to clear).
-  const char* block = nullptr;
-  char* buffer = nullptr;    // READ_SIZE bytes, for a host file only
+  // The bytes of the last read, copied from the machine's too: the reader
+  // may change the buffer's line in hand.
+  char* block = nullptr;     // READ_SIZE bytes
   size_t length = 0;         // bytes in block
   size_t next = 0;           // first byte of block not yet taken
   int64_t block_start = 0;   // file offset of block[0]
@@ -44,8 +44,7 @@ TextFile* new_text_file(int fd, bool owns_fd, const std::string* bytes) {
   file->owns_fd = owns_fd;
   file->counted = false;
   file->bytes = bytes;
-  if (fd >= 0) file->buffer = new char[READ_SIZE];
-  file->block = file->buffer;
+  file->block = new char[READ_SIZE];
   return file;
 }
 
@@ -71,12 +70,12 @@ bool fill(TextFile* file) {
     size_t from = (size_t)file->block_start;
     size_t n = file->bytes->size() > from ? file->bytes->size() - from : 0;
     if (n > READ_SIZE) n = READ_SIZE;
-    file->block = file->bytes->data() + from;
+    memcpy(file->block, file->bytes->data() + from, n);
     file->length = n;
   } else {
     ssize_t n;
     do {
-      n = read(file->fd, file->buffer, READ_SIZE);
+      n = read(file->fd, file->block, READ_SIZE);
     } while (n < 0 && errno == EINTR);
     file->length = n > 0 ? (size_t)n : 0;
   }
@@ -132,16 +131,11 @@ void line_starts(TextFile* file, uint16_t at) {
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
   line_starts(file, (uint16_t)file->next);
-  return take_text_line<TextFile, fill, span_before, copy_memory>(file, line, size, false);
+  return take_text_line<TextFile, fill, span_before>(file, line, size, false);
 }
 
-bool read_whole_text_line(TextFile* file, char* line, uint16_t size) {
-  line_starts(file, (uint16_t)file->next);
-  return take_text_line<TextFile, fill, span_before, copy_memory>(file, line, size, true);
-}
-
-void skip_text_lines(TextFile* file, const char firsts[3]) {
-  skip_lines<TextFile, fill, span_before, line_starts>(file, firsts);
+char* read_title_line(TextFile* file, char* spare, uint16_t size, const char firsts[3]) {
+  return take_title_line<TextFile, fill, span_before, line_starts>(file, spare, size, firsts);
 }
 
 bool text_file_failed(TextFile* file) { return file->failed; }
@@ -155,6 +149,6 @@ int32_t tell_text_file(TextFile* file) {
 void close_text_file(TextFile* file) {
   if (file == nullptr) return;
   if (file->owns_fd) close(file->fd);
-  delete[] file->buffer;
+  delete[] file->block;
   delete file;
 }
