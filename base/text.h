@@ -5,9 +5,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-inline bool is_lead_byte(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+// A lead byte is 81h-9Fh or E0h-FCh: flipping bit 5 lays the two ranges end
+// to end, A1h-BFh and C0h-DCh, so one unsigned comparison tests both (this
+// is inlined in many places of the 16-bit programs).
+inline bool is_lead_byte(uint8_t b) { return (uint8_t)((b ^ 0x20) - 0xA1) < 0x3C; }
 inline bool is_second_byte(uint8_t b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }

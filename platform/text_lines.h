@@ -105,38 +105,36 @@ bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
 template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
           void (*line_starts)(File*, uint16_t)>
 char* take_title_line(File* file, char* spare, uint16_t size, const char* firsts) {
-  // Through locals, as take_text_line: next is stored once a line.
+  // Through locals, as take_text_line: next is stored once, at the end.
   char* p = file->block + file->next;
-  char* end = file->block + file->length;
-  while (firsts != NULL) {
-    char* start = p;
-    while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
-    if (p == end || *p == firsts[0] || *p == firsts[1] || *p == firsts[2]) {
-      p = start;
-      break;
-    }
+  char* const end = file->block + file->length;
+  for (;;) {
+    char* const start = p;
+    if (firsts != NULL)
+      while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
     uint16_t rest = (uint16_t)(end - p);
     uint16_t before = find(p, rest, '\n');
-    // A line that does not lie in the block whole is left to take_text_line,
-    // so that every line read starts where the line does.
+    line_starts(file, (uint16_t)(start - file->block));
+    // A line that does not lie in the block whole is left to
+    // take_text_line, so that every line read starts where the line does.
     if (before == rest) {
       p = start;
       break;
     }
-    line_starts(file, (uint16_t)(start - file->block));
-    p += before + 1;
-  }
-  line_starts(file, (uint16_t)(p - file->block));
-  uint16_t rest = (uint16_t)(end - p);
-  uint16_t before = find(p, rest, '\n');
-  if (before != rest) {
-    uint16_t body = before;
-    if (body != 0 && p[body - 1] == '\r') --body;
-    if (body < size && find(p, body, '\r') == body) {
-      p[body] = '\0';
-      file->next = (uint16_t)(p + before + 1 - file->block);
-      return p;
+    char* const line_feed = p + before;
+    if (firsts == NULL || *p == firsts[0] || *p == firsts[1] || *p == firsts[2]) {
+      char* stop = line_feed;
+      if (stop != start && stop[-1] == '\r') --stop;
+      uint16_t body = (uint16_t)(stop - start);
+      if (body < size && find(start, body, '\r') == body) {
+        *stop = '\0';
+        file->next = (uint16_t)(line_feed + 1 - file->block);
+        return start;
+      }
+      p = start;
+      break;
     }
+    p = line_feed + 1;
   }
   file->next = (uint16_t)(p - file->block);
   return take_text_line<File, fill, find>(file, spare, size, true) ? spare : NULL;
