@@ -12,17 +12,21 @@ void getopt_reset() {
 }
 
 int16_t getopt_next(int16_t count, char* const* words, const char* letters) {
-  if (option_index >= count) return -1;
-  if (scan_position == nullptr) {
-    const char* w = words[option_index];
+  // The state is taken into locals and stored back once, at each end.
+  int16_t index = option_index;
+  const char* scan = scan_position;
+  int16_t result;
+  if (index >= count) return -1;
+  if (scan == nullptr) {
+    const char* w = words[index];
     if (w == nullptr || w[0] != '-' || w[1] == '\0') return -1;
     if (w[1] == '-') {
-      ++option_index;  // "--" and anything after two dashes is consumed
+      option_index = index + 1;  // "--" and anything after two dashes is consumed
       return -1;
     }
-    scan_position = w + 1;
+    scan = w + 1;
   }
-  uint8_t c = (uint8_t)*scan_position++;
+  uint8_t c = (uint8_t)*scan++;
   const char* found = nullptr;
   if (c != ':') {
     for (const char* p = letters; *p != '\0'; ++p) {
@@ -35,27 +39,28 @@ int16_t getopt_next(int16_t count, char* const* words, const char* letters) {
   if (found == nullptr) {
     // The word holding the bad letter stays current for the message; the
     // scan leaves it when its letters are used up.
-    if (*scan_position == '\0') scan_position = nullptr;
-    return '?';
-  }
-  if (found[1] == ':') {
-    ++option_index;
-    if (*scan_position == '\0') {
-      if (option_index >= count) {
-        scan_position = nullptr;
-        return '?';
-      }
-      option_argument = words[option_index++];
+    if (*scan == '\0') scan = nullptr;
+    result = '?';
+  } else if (found[1] == ':') {
+    ++index;
+    result = c;
+    if (*scan != '\0') {
+      option_argument = scan;
+    } else if (index >= count) {
+      result = '?';
     } else {
-      option_argument = scan_position;
+      option_argument = words[index++];
     }
-    scan_position = nullptr;
-    return c;
+    scan = nullptr;
+  } else {
+    if (*scan == '\0') {
+      ++index;
+      scan = nullptr;
+    }
+    option_argument = nullptr;
+    result = c;
   }
-  if (*scan_position == '\0') {
-    ++option_index;
-    scan_position = nullptr;
-  }
-  option_argument = nullptr;
-  return c;
+  option_index = index;
+  scan_position = scan;
+  return result;
 }
