@@ -35,61 +35,30 @@ bool next_text_block(File* file) {
   return !file->ctrl_z && fill(file);
 }
 
-// Passes the rest of the line in hand, its line feed with it; false at the
-// end of the input.
-template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t)>
-bool pass_line(File* file) {
-  for (;;) {
-    uint16_t rest = (uint16_t)(file->length - file->next);
-    uint16_t before = find(file->block + file->next, rest, '\n');
-    if (before != rest) {
-      file->next = (uint16_t)(file->next + before + 1);
-      return true;
-    }
-    file->next = file->length;
-    if (!next_text_block<File, fill>(file)) return false;
-  }
-}
-
 // Reads one line into line; whole: the rest of a line longer than size - 1
 // bytes is passed over, so that it is no line of its own. Returns false,
 // with nothing read, at the end of the input and after a failed read: a
 // line cut short by the failure is dropped, so no caller acts on half a
-// line.
-template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t)>
+// line. A byte at a time: this reads the names of standard input, and the
+// few title lines that cross the end of a block.
+template <typename File, bool (*fill)(File*)>
 bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
   if (size == 0) return false;
   char* out = line;
   char* const last = line + (size - 1);  // the place of the NUL
-  bool line_ends = false;
-  while (!line_ends && out != last &&
+  while ((out != last || whole) &&
          (file->next != file->length || next_text_block<File, fill>(file))) {
-    // The bytes of the buffer are taken through locals: a store into line
-    // may alias *file, which would make every byte read its fields again.
-    const char* from = file->block + file->next;
-    uint16_t count = (uint16_t)(file->length - file->next);
-    if (count > (uint16_t)(last - out)) count = (uint16_t)(last - out);
-    const char* const end = from + count;
-    do {
-      char c = *from++;
-      // One comparison for the common byte (the buffer holds no Ctrl-Z).
-      if ((uint8_t)c <= '\r') {
-        if (c == '\r') continue;
-        if (c == '\n') {
-          *out++ = c;
-          line_ends = true;
-          break;
-        }
-      }
-      *out++ = c;
-    } while (from != end);
-    file->next = (uint16_t)(from - file->block);
+    char c = file->block[file->next++];
+    if (c == '\r') continue;
+    // Once the line is full, the rest of a whole line is passed over.
+    if (out != last) *out++ = c;
+    if (c == '\n') break;
   }
-  if (file->failed) out = line;
+  // A full line is whole even when passing its rest failed: the failure
+  // shows at the next read.
+  if (file->failed && out != last) out = line;
   *out = '\0';
-  bool read = out != line;
-  if (whole && read && !line_ends) pass_line<File, fill, find>(file);
-  return read;
+  return out != line;
 }
 
 // The next line that a reader of the three bytes of firsts wants (a byte
@@ -137,5 +106,5 @@ char* take_title_line(File* file, char* spare, uint16_t size, const char* firsts
     p = line_feed + 1;
   }
   file->next = (uint16_t)(p - file->block);
-  return take_text_line<File, fill, find>(file, spare, size, true) ? spare : NULL;
+  return take_text_line<File, fill>(file, spare, size, true) ? spare : NULL;
 }

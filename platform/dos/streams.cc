@@ -111,7 +111,7 @@ TextFile* open_text_file(const char* name) {
 TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
-  return take_text_line<TextFile, fill, dos::near_bytes_before>(file, line, size, false);
+  return take_text_line<TextFile, fill>(file, line, size, false);
 }
 
 char* read_title_line(TextFile* file, char* spare, uint16_t size, const char firsts[3]) {
