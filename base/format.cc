@@ -55,16 +55,13 @@ uint16_t vformat_text(char* out, uint16_t size, const char* format,
         for (const char* s = va_arg(values, const char*); *s != '\0'; ++s)
           sink.put(*s);
         break;
-      case 'l':
+      case 'l': {
         if (p[1] != 'd') {
           sink.put(*p);
           break;
         }
-        // "%ld" goes on as "%d" does.
-        // fall through
-      case 'd': {
-        int32_t v = *p == 'l' ? va_arg(values, int32_t) : (int32_t)va_arg(values, int);
-        if (*p == 'l') ++p;
+        ++p;
+        int32_t v = va_arg(values, int32_t);
         if (v < 0) {
           sink.put('-');
           put_unsigned(sink, (uint32_t)0 - (uint32_t)v);

@@ -1,7 +1,6 @@
-// A small printf for the core: "%s", "%d", "%ld", "%c" and "%%", nothing
-// else. "%d" takes an int, whose width is the compiler's (16 or 32 bits);
-// "%ld" takes an int32_t. Output is always bounded by the buffer; what does
-// not fit is cut.
+// A small printf for the core: "%s", "%ld", "%c" and "%%", nothing else (a
+// number is passed as an int32_t, so that no width is the compiler's).
+// Output is always bounded by the buffer; what does not fit is cut.
 #pragma once
 
 #include <stdarg.h>

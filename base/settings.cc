@@ -95,6 +95,6 @@ void apply_f_preset() {
 }
 
 void rebuild_page_no_goto() {
-  format_text(settings.page_no_goto, sizeof settings.page_no_goto,
-              "\x1b[%d;%dH", settings.page_no_row, settings.page_no_column);
+  format_text(settings.page_no_goto, sizeof settings.page_no_goto, "\x1b[%ld;%ldH",
+              (int32_t)settings.page_no_row, (int32_t)settings.page_no_column);
 }

@@ -8,13 +8,13 @@
 // their escapes) and requires exactly those words back. The parse must either return with settings that the
 // option table allows, or end through the option error (exit code 1, caught
 // at the platform seam) with its message when messages are on.
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "base/cutters.h"
-#include "base/format.h"
 #include "base/limits.h"
 #include "base/program.h"
 #include "base/settings.h"
@@ -179,7 +179,7 @@ void check_settings(size_t text_length) {
   for (int16_t v : {s.origin_column, s.origin_row, s.page_no_column, s.page_no_row})
     FUZZ_CHECK(v >= 1 && v <= 999);
   char goto_text[32];
-  format_text(goto_text, sizeof goto_text, "\x1b[%d;%dH", s.page_no_row, s.page_no_column);
+  snprintf(goto_text, sizeof goto_text, "\x1b[%d;%dH", s.page_no_row, s.page_no_column);
   FUZZ_CHECK(strcmp(goto_text, s.page_no_goto) == 0 && strlen(s.page_no_goto) <= 10);
   FUZZ_CHECK(s.key_interrupt >= 0 && s.key_interrupt <= 255);
   FUZZ_CHECK(!s.key_interrupt_only || s.key_interrupt >= 1);
