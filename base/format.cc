@@ -18,26 +18,26 @@ void Sink::put(char c) {
   if (length + 1 < size) out[length++] = c;
 }
 
-// Divides *value by 10 and returns the remainder, in 16-bit steps (the high
-// half, then the low half a byte at a time), so that a 16-bit processor
-// needs no 32-bit division.
-uint16_t divide_by_ten(uint32_t* value) {
-  uint16_t high = (uint16_t)(*value >> 16);
-  uint16_t low = (uint16_t)*value;
-  uint16_t rest = (uint16_t)(high % 10u * 256u + (low >> 8));
-  uint16_t upper = (uint16_t)(rest / 10u);
-  rest = (uint16_t)(rest % 10u * 256u + (low & 0xFFu));
-  *value = (uint32_t)(high / 10u) << 16 | (uint32_t)(upper << 8 | rest / 10u);
-  return (uint16_t)(rest % 10u);
-}
+// The powers of ten that a 32-bit number has digits for, highest first.
+const uint32_t POWERS_OF_TEN[] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
+                                  10000u,      1000u,      100u,      10u,      1u};
 
+// Writes value in decimal: each digit counted out by subtracting its power
+// of ten, so that a 16-bit processor needs no 32-bit division.
 void put_unsigned(Sink& sink, uint32_t value) {
-  char digits[10];
-  int16_t n = 0;
-  do {
-    digits[n++] = (char)('0' + divide_by_ten(&value));
-  } while (value != 0);
-  while (n > 0) sink.put(digits[--n]);
+  bool started = false;
+  for (const uint32_t* power = POWERS_OF_TEN; power != POWERS_OF_TEN + 10; ++power) {
+    char digit = '0';
+    while (value >= *power) {
+      value -= *power;
+      ++digit;
+    }
+    // The last digit stands even when it is the only one, a 0.
+    if (digit != '0' || started || *power == 1) {
+      sink.put(digit);
+      started = true;
+    }
+  }
 }
 
 }  // namespace
