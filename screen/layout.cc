@@ -90,9 +90,8 @@ void layout_page(int16_t page_number) {
       cursor_mark = expand_template(settings.cursor_mark_template, position);
       plain_mark = expand_template(settings.plain_mark_template, position);
     }
-    // Marks are mostly empty (the templates' default).
-    uint16_t cursor_length = cursor_mark[0] == '\0' ? 0 : text_length(cursor_mark);
-    uint16_t plain_length = plain_mark[0] == '\0' ? 0 : text_length(plain_mark);
+    uint16_t cursor_length = text_length(cursor_mark);
+    uint16_t plain_length = text_length(plain_mark);
     int16_t mark_width =
         (int16_t)(cursor_length > plain_length ? cursor_length : plain_length);
     set_entry_display(entry, cursor_mark, plain_mark, address,

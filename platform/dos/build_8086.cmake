@@ -22,14 +22,15 @@ if(NOT PICK_WATCOM OR NOT EXISTS ${PICK_WATCOM}/binl64/wpp
   return()
 endif()
 
-# -0 8086 code, -ms small model, -os size first, -ol loop optimisations
-# (they come out smaller here), -s no stack probes, -zl no
+# -0 8086 code, -ms small model, -os size first, -s no stack probes, -zl no
 # library references, -zp1 packed structures, -wx every warning, -we
 # warnings are errors; the calling convention of conventions_8086.h, with
 # the library headers' extensions off (they declare data the convention's
 # pragma would not fit). No -oa: the option table writes settings through
-# pointers, which relaxed alias checking may not see.
-set(PICK_8086_FLAGS -zq -0 -ms -bt=dos -os -ol -s -zl -zp1 -zastd=c++0x -wx -we
+# pointers, which relaxed alias checking may not see. -ol, the loop
+# optimisations, for platform/dos alone: its loops come out smaller with
+# them, the core's without.
+set(PICK_8086_FLAGS -zq -0 -ms -bt=dos -os -s -zl -zp1 -zastd=c++0x -wx -we
     -fi=${CMAKE_CURRENT_SOURCE_DIR}/conventions_8086.h -d_NO_EXT_KEYS
     -i=${PICK_WATCOM}/h -i=${CMAKE_SOURCE_DIR})
 
@@ -46,9 +47,14 @@ foreach(source ${PICK_CORE_SOURCES} ${PICK_DOS_SOURCES})
   string(REPLACE "/" "_" stem ${relative})
   string(REGEX REPLACE "\\.cc$" "" stem ${stem})
   set(object ${PICK_8086_DIR}/${stem}.obj)
+  set(loops)
+  if(relative MATCHES "^platform/dos/")
+    set(loops -ol)
+  endif()
   add_custom_command(OUTPUT ${object}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${PICK_8086_DIR}
-                     COMMAND ${PICK_WATCOM}/binl64/wpp ${PICK_8086_FLAGS} -fo=${object} ${source}
+                     COMMAND ${PICK_WATCOM}/binl64/wpp ${PICK_8086_FLAGS} ${loops} -fo=${object}
+                             ${source}
                      DEPENDS ${source} ${PICK_8086_HEADERS}
                      COMMENT "wpp ${relative}"
                      VERBATIM)
