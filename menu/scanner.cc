@@ -23,7 +23,7 @@ struct ScanMeasures {
   // option line's ':', the entry marker's and the page marker's. Unused
   // when the entry marker is empty, which makes every line an entry.
   char firsts[3];
-  bool skips;  // lines that begin with none of them are skipped unread
+  const char* wanted;  // firsts, or null: no line is skipped unread
 };
 
 void measure(ScanMeasures& m) {
@@ -33,7 +33,7 @@ void measure(ScanMeasures& m) {
   m.capacity = (int16_t)(capacity > 32767 ? 32767 : capacity);
   m.title_marker_length = text_length(settings.title_marker);
   m.page_marker_length = text_length(settings.page_marker);
-  m.skips = m.title_marker_length > 0;
+  m.wanted = m.title_marker_length > 0 ? m.firsts : NULL;
   m.firsts[0] = ':';
   m.firsts[1] = settings.title_marker[0];
   // An empty page marker's NUL begins no line worth reading.
@@ -101,7 +101,7 @@ int16_t scan_batch_file(const char* name) {
   // a line longer than LINE_SIZE - 1 bytes would be classified as a line of
   // its own, and an entry's position would lie inside its line, where the
   // batch file would go on with the rest of the title as a command.
-  while ((line = read_title_line(file, spare, LINE_SIZE, m.skips ? m.firsts : NULL)) != NULL) {
+  while ((line = read_title_line(file, spare, LINE_SIZE, m.wanted)) != NULL) {
     char* text = skip_blanks(line);
     char* options;
     // A title needs no cut at its line feed: cut_to_width stops at the

@@ -20,7 +20,7 @@
 // Ends the block just read at its first Ctrl-Z, since nothing after one is
 // ever read; fill returns this: true when a byte is left to look at.
 template <typename File, uint16_t (*find)(const char*, uint16_t, uint8_t)>
-bool cut_at_ctrl_z(File* file) {
+inline bool cut_at_ctrl_z(File* file) {
   uint16_t before = find(file->block, (uint16_t)file->length, 0x1A);
   if (before != file->length) {
     file->length = before;
@@ -79,8 +79,7 @@ char* take_title_line(File* file, char* spare, uint16_t size, const char* firsts
   char* const end = file->block + file->length;
   for (;;) {
     char* const start = p;
-    if (firsts != NULL)
-      while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+    while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
     uint16_t rest = (uint16_t)(end - p);
     uint16_t before = find(p, rest, '\n');
     line_starts(file, (uint16_t)(start - file->block));
