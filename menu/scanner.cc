@@ -59,7 +59,7 @@ int32_t must_tell(TextFile* file) {
 
 // The text after the '=' of an option line (":" blanks key blanks "="), or
 // null when the line is no option line.
-char* option_text(char* text, uint16_t key_length) {
+inline char* option_text(char* text, uint16_t key_length) {
   if (*text != ':') return NULL;
   char* p = skip_blanks(text + 1);
   // Both sides folded byte by byte, second bytes of pairs included, as
@@ -71,7 +71,7 @@ char* option_text(char* text, uint16_t key_length) {
   return skip_blanks(p + 1);
 }
 
-void apply_option_line(char* options) {
+inline void apply_option_line(char* options) {
   cut_at_line_feed(options);
   char** words = (char**)must_alloc(WORD_SLOTS * sizeof(char*));
   int16_t count = split_words(options, program_name, words);

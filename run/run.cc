@@ -19,7 +19,7 @@ namespace {
 
 // Names from redirected standard input, one per line; then standard input
 // is reopened on the console so that keys can be read later.
-void names_from_stdin() {
+inline void names_from_stdin() {
   TextFile* input = open_stdin_text();
   char line[LINE_SIZE];
   while (read_text_line(input, line, sizeof line)) {
@@ -32,7 +32,7 @@ void names_from_stdin() {
   if (!reopen_stdin_on_console()) refuse("%s: cant't open \"CON\"\n", NULL, 251);
 }
 
-void prepare_console() {
+inline void prepare_console() {
   ignore_interrupt_signal();
   save_break_state();
   break_off();
@@ -40,7 +40,7 @@ void prepare_console() {
   init_page_ring(&page_ring);
 }
 
-void run_menu() {
+inline void run_menu() {
   layout_every_page();
   int16_t chosen = selection_loop();
   if (chosen != 0) set_batch_position(entry_at(current_entries, chosen)->batch_position);

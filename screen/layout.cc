@@ -33,7 +33,7 @@ bool label_shown() {
 // once the scan is over), so entries in the same place on pages of the same
 // line length share one lasting copy of each: the nearest of the last few
 // pages laid out with that line length lends them.
-MenuEntry* lender(bool horizontal) {
+inline MenuEntry* lender(bool horizontal) {
   MenuPage* page = current_page;
   for (int16_t i = 0; i < LENDER_REACH; ++i) {
     page = page->prev;

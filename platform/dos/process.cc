@@ -37,7 +37,7 @@ uint16_t past_string(uint16_t segment, uint16_t at) {
 
 // After the variables ("NAME=value" strings ended by an empty one) DOS 3 and
 // later put a word count and the full path of the program file.
-void copy_program_path() {
+inline void copy_program_path() {
   uint16_t segment = environment_segment();
   path[0] = '\0';
   if (segment == 0) return;
@@ -134,7 +134,7 @@ const uint8_t CRITICAL_ERROR = 0x24;
 uint16_t old_critical_error[2];  // offset, segment: the vector found at the start
 
 // pick's own INT 24h handler from the start to the exit.
-void take_critical_errors() {
+inline void take_critical_errors() {
   for (uint16_t i = 0; i < 2; ++i)
     old_critical_error[i] =
         (uint16_t)(dos::far_read_byte(0, (uint16_t)(CRITICAL_ERROR * 4 + 2 * i)) |
