@@ -11,9 +11,9 @@
 
 namespace {
 
-bool is_sign_or_digit(uint8_t b) { return is_digit(b) || b == '+' || b == '-'; }
+inline bool is_sign_or_digit(uint8_t b) { return is_digit(b) || b == '+' || b == '-'; }
 
-int16_t digit_value(uint8_t b) {
+inline int16_t digit_value(uint8_t b) {
   if (is_digit(b)) return (int16_t)(b - '0');
   uint8_t u = upper_ascii(b);
   if (u >= 'A' && u <= 'F') return (int16_t)(u - 'A' + 10);

@@ -14,7 +14,7 @@ const int16_t ESCAPE = 0x1B;
 const char PC98_KEY_LETTERS[] = "STUVWEJPQZD";
 int16_t held_key = -1;  // read after an ESC, not part of its key: the next key
 
-bool is_pc98_key_letter(int16_t code) {
+inline bool is_pc98_key_letter(int16_t code) {
   for (const char* letter = PC98_KEY_LETTERS; *letter != '\0'; ++letter)
     if (*letter == code) return true;
   return false;
@@ -29,7 +29,7 @@ uint8_t users_roll_codes[12];
 // INT DCh is NEC's MS-DOS's, on the PC-9800 only, and its vector alone could
 // be anyone's: it counts only when the BIOS is none of a PC/AT, every one of
 // which carries its date as "mm/dd/yy" at F000:FFF5.
-bool has_key_table() {
+inline bool has_key_table() {
   uint8_t vector = 0;
   for (uint16_t at = 0xDC * 4; at < 0xDC * 4 + 4; ++at) vector |= peek_byte(0, at);
   return vector != 0 && (peek_byte(0xF000, 0xFFF7) != '/' || peek_byte(0xF000, 0xFFFA) != '/');

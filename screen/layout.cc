@@ -23,7 +23,7 @@ enum { ADDRESS_SIZE = 28 };  // "\e[row;colH" with two 10-digit positions and a 
 enum { LENDER_REACH = 8 };
 
 // True when the page line shows the page-number label.
-bool label_shown() {
+inline bool label_shown() {
   return settings.always_show_page_no != 0 || page_count > 1;
 }
 

@@ -85,7 +85,7 @@ struct Menu {
 };
 
 // Blanks the entry's place and writes it again, in cursor or plain form.
-void draw_entry(int16_t n, bool cursor_form) {
+inline void draw_entry(int16_t n, bool cursor_form) {
   MenuEntry* entry = entry_at(current_entries, n);
   put_text(settings.erase_attr);
   put_text(entry->cursor_address);
@@ -97,7 +97,7 @@ void draw_entry(int16_t n, bool cursor_form) {
   put_text(entry->title);
 }
 
-void step_forward(Menu& m) {
+inline void step_forward(Menu& m) {
   if (change_page(next_page, m.cursor, m.drawn)) ++m.page_number;
 }
 
@@ -180,14 +180,14 @@ bool perform(Menu& m, Action action) {
 }
 
 // Moves the cursor to entry found (when not 0); true when that selects it.
-bool move_to(Menu& m, int16_t found) {
+inline bool move_to(Menu& m, int16_t found) {
   if (found == 0) return false;
   m.cursor = found;
   return settings.select_on_key != 0;
 }
 
 // Acts on one key code; true when the loop ends.
-bool act(Menu& m, int16_t code) {
+inline bool act(Menu& m, int16_t code) {
   bool after_prefix = m.prefix;
   m.prefix = code == EXTENDED_PREFIX;
   if (code == EXTENDED_PREFIX) return false;
@@ -209,7 +209,7 @@ bool act(Menu& m, int16_t code) {
 }
 
 // Leaves the console cursor below the page's lowest entry row.
-void finish() {
+inline void finish() {
   int16_t bottom = settings.fill_order == FILL_H ? current_entry_count
                                                  : current_rows_used;
   put_text(entry_at(current_entries, bottom)->cursor_address);

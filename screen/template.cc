@@ -90,7 +90,7 @@ uint16_t format_decimal(char* field, const Directive& d, int16_t value) {
 }
 
 // One letter code, like printf's "%c"; '+' has no effect on it.
-uint16_t format_letter(char* field, const Directive& d, uint8_t code) {
+inline uint16_t format_letter(char* field, const Directive& d, uint8_t code) {
   char body = (char)code;
   return pad_field(field, d, &body, 1, 0);
 }

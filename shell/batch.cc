@@ -29,7 +29,7 @@ const Layout DOS5_LAYOUT = {DOS5_SIGNATURE, 7, 18, 8, 32};
 // CALL and the @ prefix): the same signature, the fields further on.
 const Layout DOS330_LAYOUT = {DOS3_SIGNATURE, 4, 7, 7, 31};
 
-const Layout& layout_for(uint8_t major) { return major < 4 ? DOS3_LAYOUT : DOS5_LAYOUT; }
+inline const Layout& layout_for(uint8_t major) { return major < 4 ? DOS3_LAYOUT : DOS5_LAYOUT; }
 
 const uint16_t PSP_PARENT = 0x16, MCB_OWNER = 1, MCB_SIZE = 3;
 enum { MAX_PARENT_STEPS = 10 };
@@ -63,7 +63,7 @@ bool name_opens(const char* name) {
 
 // True when position can be the interpreter's: 0, the offset just after a
 // line feed of the file, or its end.
-bool position_fits(const char* name, uint32_t position) {
+inline bool position_fits(const char* name, uint32_t position) {
   if (position == 0) return true;
   TextFile* file = open_text_file(name);
   if (file == nullptr) return false;
@@ -81,7 +81,7 @@ bool position_fits(const char* name, uint32_t position) {
   return here;
 }
 
-uint32_t peek_dword(uint16_t segment, uint16_t offset) {
+inline uint32_t peek_dword(uint16_t segment, uint16_t offset) {
   uint32_t value = 0;
   for (uint16_t i = 4; i-- > 0;)
     value = value << 8 | peek_byte(segment, (uint16_t)(offset + i));
