@@ -1,11 +1,23 @@
 // The text cutters on the cases that decide what a title may hold.
 #include "base/cutters.h"
 
+#include "base/text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+// The byte classes against the ranges of Shift-JIS, every byte: the lead
+// byte test is one comparison over two ranges laid end to end.
+TEST(CuttersTest, ByteClasses) {
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(is_lead_byte((uint8_t)b), (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) << b;
+    EXPECT_EQ(is_second_byte((uint8_t)b), (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC))
+        << b;
+  }
+}
 
 struct Cut {
   std::string text;

@@ -95,6 +95,9 @@ TEST_F(ScannerTest, PagesAndLines) {
       {":PICK=-r 32767 -c 32767\nREM a\nREM b\n", "[a@30,b@36](1)"},
       // Carriage returns count in the positions; Ctrl-Z ends the file.
       {"REM a\r\r\nREM b\r\n\x1aREM c\r\n", "[a@8,b@15](2)"},
+      // Lines are skipped by their first byte; carriage returns before it or
+      // inside a marker are dropped as in every line.
+      {"ECHO\r\n \r\tREM a\r\nRE\rM b\r\nGOTO E\r\nR\n", "[a@16,b@24](2)"},
   };
   for (auto& c : cases) {
     scan_text(c.text);

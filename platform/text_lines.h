@@ -74,6 +74,9 @@ bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
 template <typename File, bool (*fill)(File*), uint16_t (*find)(const char*, uint16_t, uint8_t),
           void (*line_starts)(File*, uint16_t)>
 char* take_title_line(File* file, char* spare, uint16_t size, const char* firsts) {
+  // A used up buffer is filled first, so that its first line is looked at
+  // in it too.
+  if (file->next == file->length && !next_text_block<File, fill>(file)) return NULL;
   // Through locals, as take_text_line: next is stored once, at the end.
   char* p = file->block + file->next;
   char* const end = file->block + file->length;

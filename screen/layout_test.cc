@@ -125,6 +125,35 @@ TEST_F(Layout, HugeStepsGiveTheTruePositions) {
   EXPECT_EQ(addresses(1), (std::vector<std::string>{"\x1b[999;20H", "\x1b[33766;20H"}));
 }
 
+// Entries in the same place on pages of the same line length share one
+// copy of their cursor address and marks; pages of another line length
+// (here 3 entries in a column of 2, against 2 in one) get their own.
+TEST_F(Layout, OnePlaceOneCopy) {
+  settings.rows = 2;
+  settings.columns = 2;
+  settings.cursor_mark_template = "%d>";
+  test_menu::build({{"", test_menu::numbered(4)}, {"", test_menu::numbered(2)},
+                    {"", test_menu::numbered(3)}, {"", test_menu::numbered(4)}});
+  auto entry = [](int page, int n) { return entry_at(&test_menu::page_number(page)->entries, (int16_t)n); };
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_EQ(entry(4, n)->cursor_address, entry(1, n)->cursor_address) << n;
+    EXPECT_EQ(entry(4, n)->cursor_mark, entry(1, n)->cursor_mark) << n;
+  }
+  EXPECT_NE(entry(2, 2)->cursor_address, entry(1, 2)->cursor_address);
+  EXPECT_EQ(addresses(1), (std::vector<std::string>{"\x1b[5;20H", "\x1b[7;20H", "\x1b[5;45H",
+                                                    "\x1b[7;45H"}));
+  EXPECT_EQ(addresses(2), (std::vector<std::string>{"\x1b[5;20H", "\x1b[5;45H"}));
+  EXPECT_EQ(addresses(3), (std::vector<std::string>{"\x1b[5;20H", "\x1b[7;20H", "\x1b[5;45H"}));
+  EXPECT_EQ(addresses(4), addresses(1));
+  EXPECT_STREQ(entry(3, 3)->cursor_mark, "3>");
+  EXPECT_EQ(entry(3, 3)->width, 4);
+  // With H every page's line is a row: the short page shares too.
+  settings.fill_order = FILL_H;
+  test_menu::build({{"", test_menu::numbered(4)}, {"", test_menu::numbered(2)}});
+  EXPECT_EQ(entry(2, 2)->cursor_address, entry(1, 2)->cursor_address);
+  EXPECT_EQ(addresses(2), (std::vector<std::string>{"\x1b[5;20H", "\x1b[5;45H"}));
+}
+
 std::string keys_of(int page) {
   std::string keys;
   for (MenuEntry* e = test_menu::page_number(page)->entries.next; e; e = e->next)

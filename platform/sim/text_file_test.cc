@@ -162,6 +162,53 @@ TEST(TextFile, ReadsInBlocksAcrossTheirBorders) {
   unlink(host.c_str());
 }
 
+// Every title line read as "text@position", marked "+" when it came in the
+// spare buffer rather than in place, then "END@position".
+std::string titles(const std::string& bytes, const char* firsts) {
+  sim::Machine m;
+  m.files["C:\\MENU.BAT"] = bytes;
+  sim::boot(m);
+  TextFile* file = open_text_file("C:\\MENU.BAT");
+  std::string out;
+  char spare[256];
+  while (char* line = read_title_line(file, spare, sizeof spare, firsts)) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    out += (line == spare ? "+" : "") + text + "@" + std::to_string(tell_text_file(file)) + " ";
+  }
+  out += "END@" + std::to_string(tell_text_file(file));
+  close_text_file(file);
+  return out;
+}
+
+// Title lines: the others skipped by their first byte, the rest read whole,
+// in place where the buffer holds them plainly, in the spare buffer where
+// carriage returns must be dropped or the line crosses a block.
+TEST(TextFile, TitleLinesSkipTheOthersAndComeWhole) {
+  const char firsts[3] = {':', 'R', ':'};
+  const std::string pad = "ECHO " + std::string(4087, 'x') + "\r\n";  // 4094 bytes
+  const Case cases[] = {
+      {"ECHO a\r\nREM A\r\nGOTO E\r\n:E\r\n", "REM A@15 :E@27 END@27"},
+      // Blanks before the first byte; a CR among them or inside the line.
+      {" \t REM A\r\n \rREM B\r\nRE\rM C\r\nREM D\rE\r\n",
+       " \t REM A@10 + REM B@19 +REM C@27 +REM DE@36 END@36"},
+      // A line feed alone, a last line without one, a Ctrl-Z.
+      {"REM A\nREM B", "REM A@6 +REM B@11 END@11"},
+      {"REM A\r\n\x1aREM B\r\n", "REM A@7 END@7"},
+      {"GOTO\x1aREM B\r\n", "+GOTO@4 END@4"},  // no line feed before the end
+      // Whole: the rest of a long line is no line of its own.
+      {"R" + x(300) + "\r\nREM B\r\n", "+R" + x(254) + "@303 REM B@310 END@310"},
+      {"REM " + x(251) + "\r\n", "REM " + x(251) + "@257 END@257"},
+      {"REM " + x(252) + "\r\n", "+REM " + x(251) + "@258 END@258"},
+      // Across the end of a 4 KiB block: a line skipped, a title read.
+      {pad + "ECHO\r\nREM A\r\n", "+ECHO@4100 REM A@4107 END@4107"},
+      {pad + "REM A\r\nREM B\r\n", "+REM A@4101 REM B@4108 END@4108"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(titles(c.bytes, firsts), c.expected) << c.bytes;
+  // No bytes given: every line is wanted.
+  EXPECT_EQ(titles("ECHO\r\n\r\nREM A\r\n", nullptr), "ECHO@6 @8 REM A@15 END@15");
+}
+
 TEST(TextFile, MissingFilesAndDirectoriesDoNotOpen) {
   EXPECT_EQ(open_text_file(temp_path("does-not-exist").c_str()), nullptr);
   EXPECT_EQ(open_text_file(testing::TempDir().c_str()), nullptr);
