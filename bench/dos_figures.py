@@ -11,7 +11,9 @@ there) both give the instructions of the first frame of examples/menu.bat
 and of each key, and the deepest stack of the scenarios' runs; with the
 map file of each link, the same counts per function, as a table.
 
-Measures the size of PICK.EXE; the INT 21h calls (all, and the AH=3Fh reads)
+Measures the size of PICK.EXE; the first frame of menus of 10 to 600
+entries on both programs (their instructions, the growth per entry between
+100 and 400, a profile of the 100-entry menu); the INT 21h calls (all, and the AH=3Fh reads)
 of scan-only runs over batch files of 1 KiB, 16 KiB and 60 KiB; the INT 29h
 bytes of the first frame and of one cursor move, on the same 100-line file
 as the host key benchmarks (and, given pick-sim, checks that they are the very
@@ -61,13 +63,14 @@ def make_lines(lines, option_line=":PICK = -c 2 -P ::", per_group=30, commands=2
 
 
 def make_entries(entries):
-    """The host benchmarks' shape with `entries` entry lines: pages of 20
-    titled every 30 entries, two command lines after each entry."""
-    out = "ECHO OFF\r\n:PICK = -c 2 -P ::\r\nPICK\r\nGOTO END\r\n"
+    """A menu of `entries` entries in the host benchmarks' shape: two
+    columns (pages of 20), a page title every 30 entries, each entry
+    followed by an ECHO and a GOTO back to the menu."""
+    out = "ECHO OFF\r\n:PICK = -c 2 -P ::\r\n:MENU\r\nPICK\r\nGOTO END\r\n"
     for n in range(1, entries + 1):
         if (n - 1) % 30 == 0:
             out += "::Group %d\r\n" % ((n - 1) // 30 + 1)
-        out += "REM Entry %d of group %d\r\nECHO %d\r\nGOTO END\r\n" % (n, (n - 1) // 30 + 1, n)
+        out += "REM Entry %d of group %d\r\nECHO %d\r\nGOTO MENU\r\n" % (n, (n - 1) // 30 + 1, n)
     return out + ":END\r\n"
 
 
@@ -261,11 +264,73 @@ def write_audit(python, exe, link_map):
             "{:,}".format(kinds["own memory"]), kinds["position"], kinds["DOS for pick"])
 
 
+# The menus of the growth table, in entries; the instructions per entry are
+# the growth between the two marked ones, and the profile is that of
+# PROFILE_ENTRIES.
+GROWTH_ENTRIES = [10, 30, 100, 200, 400, 600]
+PER_ENTRY_FROM, PER_ENTRY_TO = 100, 400
+PROFILE_ENTRIES = 100
+GROWTH_PROFILE_ROWS = 12
+
+
+def first_frames(python, exes, folder):
+    """The first frame of a menu of each size of GROWTH_ENTRIES (Esc the
+    only key), on each program: {suffix: {entries: instructions or None
+    (out of memory)}}, and the per-function counts of PROFILE_ENTRIES."""
+    frames, profiles = {}, {}
+    for suffix, exe in exes:
+        link_map = os.path.splitext(exe)[0] + ".map"
+        frames[suffix] = {}
+        for n in GROWTH_ENTRIES:
+            path = os.path.join(folder, "GROW%04d.BAT" % n)
+            with open(path, "w", newline="", encoding="latin-1") as f:
+                f.write(make_entries(n))
+            extra = ["--map", link_map] if n == PROFILE_ENTRIES else []
+            c = emulated(python, "count", exe, "--batch", path, "--keys", "Esc", *extra)
+            if c["exit_code"] == OUT_OF_MEMORY:
+                frames[suffix][n] = None
+                continue
+            if c["exit_code"] != 0:
+                raise SystemExit("dos_figures: %s on %d entries ended with %d"
+                                 % (exe, n, c["exit_code"]))
+            frames[suffix][n] = c["first_frame"]
+            if extra:
+                profiles[suffix] = c["profile"]["first_frame"]
+    return frames, profiles
+
+
+def growth_figures(figures, frames, profiles, exes):
+    names = [os.path.basename(exe) for _, exe in exes]
+    lines = ["| entries | " + " | ".join(names) + " |", "|---:|" + "---:|" * len(exes)]
+    for n in GROWTH_ENTRIES:
+        cells = []
+        for suffix, _ in exes:
+            v = frames[suffix][n]
+            cells.append("out of memory" if v is None else "{:,}".format(v))
+        lines.append("| %d | " % n + " | ".join(cells) + " |")
+    figures["growth_table"] = "\n".join(lines)
+    figures["per_entry_from"], figures["per_entry_to"] = PER_ENTRY_FROM, PER_ENTRY_TO
+    figures["profile_entries"] = PROFILE_ENTRIES
+    for suffix, _ in exes:
+        a, b = frames[suffix][PER_ENTRY_FROM], frames[suffix][PER_ENTRY_TO]
+        figures["per_entry" + suffix] = "{:,}".format(round((b - a) / (PER_ENTRY_TO - PER_ENTRY_FROM)))
+        rows = ["| function | instructions | per entry |", "|---|---:|---:|"]
+        top = profiles[suffix][:GROWTH_PROFILE_ROWS]
+        for name, count in top:
+            rows.append("| `%s` | %d | %.0f |" % (name, count, count / PROFILE_ENTRIES))
+        rest = sum(count for _, count in profiles[suffix][GROWTH_PROFILE_ROWS:])
+        rows.append("| everything else | %d | %.0f |" % (rest, rest / PROFILE_ENTRIES))
+        rows.append("| **all** | **%d** | |" % frames[suffix][PROFILE_ENTRIES])
+        figures["growth_profile" + suffix] = "\n".join(rows)
+
+
 def measure_emulated(figures, exes):
     python = unicorn_python()
     if python is None:
         figures["emulated_notes"] = "Not measured in this run: python3-unicorn was missing."
         return
+    frames, profiles = first_frames(python, exes, tempfile.mkdtemp(prefix="pick-growth-"))
+    growth_figures(figures, frames, profiles, exes)
     for suffix, exe in exes:
         link_map = os.path.splitext(exe)[0] + ".map"
         c = emulated(python, "count", exe, "--batch", os.path.join(ROOT, "examples", "menu.bat"),
