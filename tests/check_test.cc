@@ -1,6 +1,7 @@
 // pick-sim --check and --to-dos, run as commands: one small file for every
 // kind of finding, the examples that must pass, the Japanese report, and the
 // conversion to DOS text with its refusal.
+#include <ctype.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -126,14 +127,15 @@ std::string big_menu(long n) {
   return big;
 }
 
-// 1234567 as "1,234,567", as the report writes a count of bytes.
-std::string grouped(long n) {
-  std::string s = std::to_string(n), out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (i > 0 && (s.size() - i) % 3 == 0) out += ',';
-    out += s[i];
-  }
-  return out;
+// The count of bytes the report writes after the first `before` in out
+// ("56,848"), or -1.
+long bytes_after(const std::string& out, const std::string& before) {
+  size_t at = out.find(before);
+  if (at == std::string::npos) return -1;
+  long n = 0;
+  for (at += before.size(); at < out.size() && (isdigit((unsigned char)out[at]) || out[at] == ','); ++at)
+    if (out[at] != ',') n = n * 10 + (out[at] - '0');
+  return n;
 }
 
 // The figures follow the DOS builds at hand (dos_memory_edge_* run the
@@ -155,7 +157,7 @@ TEST(Check, MemoryOfTheDosBuilds) {
   for (size_t b = 0; b < sim::DOS_BUILD_COUNT; ++b) {
     const sim::DosBuild& build = sim::DOS_BUILDS[b];
     const std::string name = build.name;
-    const std::string room = grouped((long)(sim::dos_heap_end() - build.heap_start));
+    const long room = (long)(sim::dos_heap_end() - build.heap_start);
     for (const auto& c : cases) {
       auto report = [&](long n) { return check("BIG.BAT", big_menu(n), {"--tail", c.tail}).out; };
       auto holds = [&](const std::string& out) {
@@ -169,8 +171,9 @@ TEST(Check, MemoryOfTheDosBuilds) {
         (holds(report(mid)) ? low : high) = mid;
       }
       std::string held = report(low);
-      EXPECT_NE(held.find(name + " "), std::string::npos) << held;
-      EXPECT_NE(held.find("/" + room), std::string::npos) << held;
+      size_t used = held.find(name + " ", held.find("heap bytes used/there: "));
+      ASSERT_NE(used, std::string::npos) << held;
+      EXPECT_EQ(bytes_after(held.substr(used), "/"), room) << held;
       // The entry that does not fit, and its line: entry k stands on line
       // 2k + 1.
       std::string over = report(high);
@@ -187,10 +190,12 @@ TEST(Check, MemoryOfTheDosBuilds) {
       EXPECT_TRUE(k >= 1 && k <= high) << over;
       std::string line = "BIG.BAT:" + std::to_string(2 * k + 1) + ": ";
       EXPECT_EQ(over.compare(at - line.size(), line.size(), line), 0) << over;
-      std::string tail = read ? " of " + std::to_string(high) + " (its heap holds " + room + " bytes)"
-                              : ", on the screen (its heap holds " + room + " bytes)";
-      EXPECT_NE(over.find(std::to_string(k) + tail, at), std::string::npos) << over;
-      EXPECT_NE(over.find(name + " >" + room), std::string::npos) << over;
+      std::string tail = read ? " of " + std::to_string(high) + " (its heap holds "
+                              : ", on the screen (its heap holds ";
+      size_t figure = over.find(std::to_string(k) + tail, at);
+      ASSERT_NE(figure, std::string::npos) << over;
+      EXPECT_EQ(bytes_after(over.substr(figure), "(its heap holds "), room) << over;
+      EXPECT_EQ(bytes_after(over, name + " >"), room) << over;
     }
   }
 }
