@@ -1,7 +1,7 @@
-// Standard streams and text reading for PICK.EXE, as the DOS C run-time's
-// text streams behave: output turns "\n" into "\r\n"; input is read a whole
-// buffer per DOS call, carriage returns are dropped from the text but
-// counted in the position, and a Ctrl-Z ends the input.
+// Standard streams and text reading of both DOS builds, as the DOS C
+// run-time's text streams behave: output turns "\n" into "\r\n"; input is
+// read a whole buffer per DOS call, carriage returns are dropped from the
+// text but counted in the position, and a Ctrl-Z ends the input.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 #include "platform/text_lines.h"
