@@ -102,7 +102,7 @@ class Runs:
         return name
 
     def scenarios(self):
-        return [sc.Scenario(os.path.join(self.folder, n + ".json")) for n in self.names]
+        return [s for s in sc.load_all(self.folder) if s.name in self.names]
 
     def run(self, args):
         scenarios = self.scenarios()
@@ -295,7 +295,8 @@ def main():
     args.host = os.path.join(args.build, "dos", "HOST.COM")
     if args.sim is None and os.path.exists(os.path.join(args.build, "pick-sim")):
         args.sim = os.path.join(args.build, "pick-sim")
-    sc.use_pick_sim(args.sim)  # it reads the key scripts
+    sc.use_pick_sim(args.sim)
+    sc.use_pick_scenario(os.path.join(args.build, "pick-scenario"))  # it reads the scenarios
     figures = measure(args)
     figures["status"] = "Measured with PICK.EXE in DOSBox through the DOS test host."
     exes = [("", args.pick)]

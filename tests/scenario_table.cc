@@ -542,6 +542,13 @@ std::string host_control(const Scenario& s, Mode mode, bool scripted_keys) {
   return out + s.tail + env + s.batch_name;
 }
 
+std::vector<uint16_t> key_words(const Scenario& s) {
+  std::vector<uint8_t> codes;
+  for (const std::vector<uint8_t>& key : key_groups(s.keys))
+    codes.insert(codes.end(), key.begin(), key.end());
+  return bios_words(codes);
+}
+
 std::vector<int> key_polls(const Scenario& s) {
   std::vector<std::vector<uint8_t>> groups = key_groups(s.keys);
   std::vector<int> polls;
@@ -573,7 +580,8 @@ std::vector<std::string> failures(const Scenario& s, const RunResult& run) {
     bool continues = run.has_position && sim::line_at(s.batch, run.batch_position, &line, &text);
     if (continues != s.continues || (continues && text != s.continues_with))
       out.push_back("continues with " + (continues ? shown(text) : "the end of the file") +
-                    ", expected " + (s.continues ? shown(s.continues_with) : "the end of the file"));
+                    ", expected " +
+                    (s.continues ? shown(s.continues_with) : "the end of the file"));
   }
   return out;
 }

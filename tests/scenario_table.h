@@ -89,6 +89,11 @@ std::string host_control(const Scenario& s, Mode mode, bool scripted_keys = true
 // only once a poll has found the ESC's key complete.
 std::vector<int> key_polls(const Scenario& s);
 
+// The BIOS keyboard words that make DOS function 06h give the keys' codes,
+// in order (0 then a code is one extended key): what a program that fills
+// the BIOS buffer ahead of pick puts there.
+std::vector<uint16_t> key_words(const Scenario& s);
+
 // The environment DOS gives pick: NAME=value strings, each ended by a NUL,
 // and an empty one.
 std::string environment_block(const Scenario& s);

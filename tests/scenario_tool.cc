@@ -6,10 +6,11 @@
 //   pick-scenario facts [SCENARIO ...]
 //       JSON, name -> facts: the batch file and its name, the line that
 //       runs PICK and the position after it, the keys as pick's polls get
-//       them, the environment, the faults, the modes the scenario runs in
-//       with pick-sim's options and the DOS test host's control file in
-//       each, the control file for keys typed on the machine's keyboard,
-//       and the expectations as written
+//       them and as the BIOS keyboard buffer holds them, the environment,
+//       the faults, the modes the scenario runs in with pick-sim's options
+//       and the DOS test host's control file in each, the control file for
+//       keys typed on the machine's keyboard, and the expectations as
+//       written
 //   pick-scenario check RESULTS [SCENARIO ...]
 //       RESULTS, JSON run name -> {"scenario", "exit_code",
 //       "batch_position", "stdout", "stderr", "console"}: JSON, run name ->
@@ -82,8 +83,13 @@ std::string facts_json(const Scenario& s) {
   for (int code : scenario_table::key_polls(s))
     polls += (polls.size() > 1 ? ", " : "") + (code < 0 ? "null" : std::to_string(code));
   field("key_polls", polls + "]");
+  std::string words;
+  for (uint16_t w : scenario_table::key_words(s))
+    words += (words.empty() ? "" : ", ") + std::to_string(w);
+  field("key_words", "[" + words + "]");
   std::string answers;
-  for (uint16_t a : s.interrupt_answers) answers += (answers.empty() ? "" : ", ") + std::to_string(a);
+  for (uint16_t a : s.interrupt_answers)
+    answers += (answers.empty() ? "" : ", ") + std::to_string(a);
   field("interrupt", s.interrupt.empty() ? "null"
                                          : "{\"number\": " + std::to_string(s.interrupt_number) +
                                                ", \"answers\": [" + answers + "]}");

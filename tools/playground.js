@@ -5,6 +5,7 @@
 // in place of COMMAND.COM, as the PC-9800 tests run it.
 //
 //   node tools/playground.js --pick-sim build/pick-sim --pick-exe build/dos/PICK.EXE
+//                            --pick-scenario build/pick-scenario
 //                            --host tools/dostest/host.asm [--port N]
 //
 // (--host: the DOS test host, built, or its source for nasm.)
@@ -28,7 +29,7 @@ const path = require("path");
 
 const PC98 = path.join(__dirname, "pc98");
 const host = require(path.join(PC98, "host"));
-const { assemble, dosName, ROOT } = require(path.join(PC98, "scenario"));
+const { assemble, batchFacts, dosName, ROOT } = require(path.join(PC98, "scenario"));
 
 const DIST = path.join(PC98, "node_modules", "emulators", "dist");
 const PAGE = path.join(__dirname, "playground.html");
@@ -48,10 +49,10 @@ function options(argv) {
     const name = argv[i].replace(/^--/, "");
     o[name.replace(/-(.)/g, (_, c) => c.toUpperCase())] = argv[i + 1];
   }
-  for (const need of ["pickSim", "pickExe", "host"])
+  for (const need of ["pickSim", "pickExe", "pickScenario", "host"])
     if (!o[need]) throw new Error(`--${need.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase())} is needed`);
   o.port = Number(o.port) || 0;
-  for (const name of ["pickSim", "pickExe", "host"]) o[name] = path.resolve(o[name]);
+  for (const name of ["pickSim", "pickExe", "pickScenario", "host"]) o[name] = path.resolve(o[name]);
   return o;
 }
 
@@ -76,7 +77,8 @@ function prepare(o, bytes, name, tail) {
                            host.ENVIRONMENT, dir);
     const batch = fs.readFileSync(dos);
     const hostCom = o.host.endsWith(".asm") ? assemble(o.host) : fs.readFileSync(o.host);
-    const job = host.job({ batchName, batch, tail, hostCom,
+    const facts = batchFacts(o.pickScenario, dos, { batch_name: `C:\\${batchName}`, tail });
+    const job = host.job({ control: Buffer.from(facts.keyboard_control, "latin1"), hostCom,
                            wrapperCom: assemble("pc98host.asm"), pickExe: o.pickExe });
     const files = { ...job.files, "VRAMDUMP.COM": assemble("vramdump.asm"), [batchName]: batch };
     return {
@@ -151,7 +153,8 @@ function handler(o) {
 
 // Starts the server; resolves with it once it listens.
 function serve(o) {
-  o = { ...o, pickSim: path.resolve(o.pickSim), pickExe: path.resolve(o.pickExe), host: path.resolve(o.host) };
+  o = { ...o, pickSim: path.resolve(o.pickSim), pickExe: path.resolve(o.pickExe),
+        pickScenario: path.resolve(o.pickScenario), host: path.resolve(o.host) };
   const server = http.createServer(handler(o));
   return new Promise((resolve, reject) => {
     server.once("error", reject);

@@ -18,7 +18,7 @@ if [ -z "$WATCOM" ] && [ -d ../shared/watcom ]; then
 fi
 build=${PICK_BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target pick-sim pick_exe -- -j2 > /dev/null ||
+cmake --build "$build" --target pick-sim pick-scenario pick_exe -- -j2 > /dev/null ||
   { echo "playground: the build failed (PICK.EXE needs Open Watcom: WATCOM or ../shared/watcom)" >&2; exit 1; }
 exec node tools/playground.js --pick-sim "$build/pick-sim" --pick-exe "$build/dos/PICK.EXE" \
-  --host tools/dostest/host.asm "$@"
+  --pick-scenario "$build/pick-scenario" --host tools/dostest/host.asm "$@"

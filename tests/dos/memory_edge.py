@@ -81,10 +81,12 @@ def main():
     parser.add_argument("--name", required=True)
     parser.add_argument("--host", required=True)
     parser.add_argument("--sim", required=True)
+    parser.add_argument("--pick-scenario", required=True)
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--map")
     args = parser.parse_args()
     sc.use_pick_sim(args.sim)
+    sc.use_pick_scenario(args.pick_scenario)
     failures = []
     if args.map:
         real, held = map_heap_start(args.map), heap_starts().get(args.name)

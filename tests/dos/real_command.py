@@ -302,7 +302,7 @@ def expand_keys(text):
         while "{keys " in line:
             start = line.index("{keys ")
             end = line.index("}", start)
-            words = sc.bios_words(list(sc.key_bytes(line[start + 6:end])))
+            words = sc.key_words(line[start + 6:end])
             line = line[:start] + "RIG K " + " ".join("%04X" % w for w in words) + line[end + 1:]
         out.append(line)
     return "\n".join(out)
@@ -538,10 +538,12 @@ def main():
     parser.add_argument("--rig")
     parser.add_argument("--msdos")
     parser.add_argument("--sim")
+    parser.add_argument("--pick-scenario", help="gives the BIOS words of the key scripts")
     parser.add_argument("--out")
     parser.add_argument("--dosbox", default="dosbox")
     args = parser.parse_args()
     sc.use_pick_sim(args.sim)
+    sc.use_pick_scenario(args.pick_scenario)
     if args.mode == "skip":
         print("SKIPPED: MS-DOS 4.00 (COMMAND.COM and kernels) not found in %s: the runs under a "
               "real COMMAND.COM are left out" % os.path.normpath(args.msdos))

@@ -8,10 +8,12 @@
 // the machine boots from the image, whose boot sector must say that it is
 // not a system disk.
 //
-//   node tests/pc98/floppy_test.js --image PICKnnn.HDM --files DIR [--host host.asm]
+//   node tests/pc98/floppy_test.js --image PICKnnn.HDM --files DIR --pick-scenario F
+//                                  [--host host.asm]
 //
 // DIR holds the files of the image as the distribution staged them (the
-// batch file is read from there to know its positions). Exit status 0 when
+// batch file is read from there to know its positions; pick-scenario makes
+// the test host's control file for it). Exit status 0 when
 // the run passed, 1 when it failed, 77 when the emulator's pieces or the
 // image are missing.
 "use strict";
@@ -33,7 +35,8 @@ function parseArgs(argv) {
   const args = { host: path.join(ROOT, "tools", "dostest", "host.asm") };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (["--image", "--files", "--host", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
+    if (["--image", "--files", "--host", "--pick-scenario", "--out"].includes(a))
+      args[a.slice(2)] = path.resolve(argv[++i]);
     else throw new Error(`unknown argument ${a}`);
   }
   return args;
@@ -138,15 +141,14 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   const { missingPieces } = require(path.join(TOOLS, "pc98"));
   const missing = missingPieces() || [];
-  for (const key of ["image", "files"])
+  for (const key of ["image", "files", "pick-scenario"])
     if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
   if (missing.length) {
     console.log(`SKIPPED: missing ${missing.join(", ")}`);
     return SKIP;
   }
   const { Pc98 } = require(path.join(TOOLS, "pc98"));
-  const { assemble } = require(path.join(TOOLS, "scenario"));
-  const { KEYS: KEY_CODES } = require(path.join(TOOLS, "scenario"));
+  const { assemble, batchFacts, KEYS: KEY_CODES } = require(path.join(TOOLS, "scenario"));
   const host = require(path.join(TOOLS, "host"));
   const { decodeDump } = require(path.join(TOOLS, "screen"));
 
@@ -154,7 +156,9 @@ async function main() {
   const batch = fs.readFileSync(path.join(args.files, BATCH));
   const position = positionAfter(batch, CHOSEN);
   const hostCom = args.host.endsWith(".asm") ? assemble(args.host) : fs.readFileSync(args.host);
-  const environment = Object.entries(host.ENVIRONMENT).map(([k, v]) => `${k}=${v}\0`).join("");
+  // The batch block names the file on drive A:.
+  const facts = batchFacts(args["pick-scenario"], path.join(args.files, BATCH),
+                           { batch_name: `A:\\${BATCH}` });
   const imageName = path.basename(args.image).toUpperCase();
 
   const pc98 = await Pc98.launch();
@@ -164,10 +168,7 @@ async function main() {
     const r = await pc98.run({
       files: {
         [imageName]: image,
-        "PICK.CTL": host.controlFile({
-          batchPath: `A:\\${BATCH}`, batchPosition: host.positionAfterPickLine(batch), tail: "",
-          environment,
-        }),
+        "PICK.CTL": Buffer.from(facts.keyboard_control, "latin1"),
         "HOST.COM": hostForDriveA(hostCom),
         "PC98HOST.COM": assemble("pc98host.asm"),
         "VRAMDUMP.COM": assemble("vramdump.asm"),

@@ -5,7 +5,7 @@
 // on, takes a PNG, and shows the check's finding for a faulty file.
 //
 //   node playground_test.js --pick-sim PICK-SIM --pick-exe PICK.EXE --host HOST.ASM
-//                           [--picture PNG]
+//                           --pick-scenario PICK-SCENARIO [--picture PNG]
 //
 // --picture keeps a picture of the whole page after the run (the README's).
 // Exit code 0 passed, 1 failed, 77 skipped (a piece missing).
@@ -79,7 +79,8 @@ async function main() {
   }
   const { serve } = require(path.join(ROOT, "tools", "playground"));
   const { chromium } = require(path.join(ROOT, "tools", "pc98", "node_modules", "playwright-core"));
-  const server = await serve({ pickSim: o["pick-sim"], pickExe: o["pick-exe"], host: o.host, port: 0 });
+  const server = await serve({ pickSim: o["pick-sim"], pickExe: o["pick-exe"], host: o.host,
+                               pickScenario: o["pick-scenario"], port: 0 });
   const root = !!process.getuid && process.getuid() === 0;
   const browser = await withTimeout(chromium.launch({
     executablePath: CHROMIUM, headless: true, chromiumSandbox: !root, timeout: 30000,
