@@ -25,6 +25,7 @@ import sys
 import tempfile
 import zipfile
 
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "dist"))
 import mdtext  # noqa: E402
 import make_dist  # noqa: E402

@@ -58,6 +58,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, HERE)
 import scenario as sc  # noqa: E402
 from link_map import LinkMap  # noqa: E402
