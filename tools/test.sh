@@ -75,15 +75,17 @@ stage "fuzzing every target for 20 s" "$logs/fuzz.log" tools/fuzz.sh 20
 fuzz_status=$status
 
 # The fixtures of ../shared that are not there, each with the words that a
-# skip for it names.
+# skip for it names: its name as the tests' SKIPPED lines give it
+# (PICK_FIXTURE_* in CMakeLists.txt). The summary counts and names the tests
+# skipped for each, with the build's own line on what it left out.
 set --
 if [ -z "${WATCOM:-}" ] || [ ! -f "$WATCOM/binl64/wpp" ]; then
-  set -- "$@" --absent "Open Watcom (WATCOM, or ../shared/watcom beside the checkout)=PICK.EXE,Watcom,WATCOM"
+  set -- "$@" --absent "Open Watcom (WATCOM, or ../shared/watcom beside the checkout)=Watcom,WATCOM"
 fi
 if [ ! -f "$root/../shared/msdos4/bin/COMMAND.COM" ]; then
-  set -- "$@" --absent "../shared/msdos4=msdos4,MS-DOS 4.00"
+  set -- "$@" --absent "MS-DOS 4.00 (../shared/msdos4 beside the checkout)=msdos4,MS-DOS 4.00"
 fi
-exec python3 tools/test_summary.py "$@" \
+exec python3 tools/test_summary.py "$@" --build-log "$logs/build.log" \
   --junit build/logs/ctest.xml --ctest-status "$ctest_status" --ctest-seconds "$ctest_seconds" \
   --sanitizers "$sanitizer_status" --fuzz "$fuzz_status" \
   --fuzz-summary build-fuzz/fuzz-summary.txt --logs "$logs" \

@@ -6,8 +6,10 @@ It reads ctest's JUnit report for the counts, the failed tests and every
 skipped test with its reason. A skip passes only when its reason names a
 fixture of ../shared that is not there (--absent NAME=WORD,WORD: a reason
 holding one of the words); any other skip is for something tools/setup.sh
-installs, and fails the run. The output of each failed test comes first,
-above the block."""
+installs, and fails the run. The skips for each absent fixture are counted
+and named under it, with what the build left out for want of it (the
+configure lines of --build-log that say "left out" and name it). The output
+of each failed test comes first, above the block."""
 
 import argparse
 import re
@@ -54,6 +56,31 @@ def absent_fixtures(given):
     return out
 
 
+def left_out_lines(path):
+    """The lines of the build's log where the configuration says what it
+    left out (CMake's "-- ..." status lines)."""
+    try:
+        with open(path, errors="replace") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return []
+    return [l[3:] for l in lines if l.startswith("-- ") and "left out" in l]
+
+
+def wrapped(names, indent=14, width=80):
+    """Names joined by blanks, in lines of at most width columns."""
+    lines, line = [], ""
+    for name in names:
+        if line and indent + len(line) + 1 + len(name) > width:
+            lines.append(line)
+            line = name
+        else:
+            line = f"{line} {name}" if line else name
+    if line:
+        lines.append(line)
+    return [" " * indent + l for l in lines]
+
+
 def duration(seconds):
     m, s = divmod(int(seconds), 60)
     return f"{m} min {s} s" if m else f"{s} s"
@@ -69,6 +96,7 @@ def main():
     p.add_argument("--fuzz", type=int, required=True, help="the fuzz run's status")
     p.add_argument("--fuzz-summary", required=True)
     p.add_argument("--logs", default="build/logs")
+    p.add_argument("--build-log", help="the configuration's output")
     p.add_argument("--seconds", type=int, default=0, help="the whole run's time")
     a = p.parse_args()
 
@@ -83,6 +111,7 @@ def main():
         block.append(f"ctest:      no report ({e}); log {a.logs}/ctest.log")
 
     allowed_skips = 0
+    by_fixture = {f: [] for f, _ in absent}
     if cases is not None:
         failed = [c for c in cases if c[1] in ("fail", "notrun")]
         skipped = [c for c in cases if c[1] == "skip"]
@@ -101,10 +130,11 @@ def main():
         bad_skips = []
         for name, _, output in skipped:
             reason = skip_reason(output)
-            fixture = next((f for f, words in absent if any(w in reason for w in words)), None)
-            if fixture:
+            fixtures = [f for f, words in absent if any(w in reason for w in words)]
+            for fixture in fixtures:
+                by_fixture[fixture].append(name)
+            if fixtures:
                 allowed_skips += 1
-                block.append(f"skipped:    {name}: {reason}")
             else:
                 bad_skips.append(name)
                 block.append(f"skipped:    {name}: {reason} (NOT ALLOWED: not an absent "
@@ -116,8 +146,15 @@ def main():
             problems.append("ctest ran no test")
         if not failed and a.ctest_status != 0:
             problems.append(f"ctest ended with status {a.ctest_status}")
-    for name, _ in absent:
-        block.append(f"absent:     {name}: the tests that need it are left out or skipped")
+    left_out = left_out_lines(a.build_log) if a.build_log else []
+    for name, words in absent:
+        names = by_fixture[name]
+        block.append(f"absent:     {name}: {len(names)} "
+                     f"test{'' if len(names) == 1 else 's'} skipped")
+        for line in left_out:
+            if any(w in line for w in words):
+                block.append(f"              the build: {line}")
+        block.extend(wrapped(sorted(names)))
 
     ok = a.sanitizers == 0
     block.append("sanitizers: pick_tests and pick_cli_tests under ASan and UBSan: "

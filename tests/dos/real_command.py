@@ -19,8 +19,6 @@ the batch file, runs PICK, and goes on where pick left its read position.
       pick-sim's
   real_command.py list --machine M
       prints the names of the machine's cases
-  real_command.py skip --msdos DIR
-      says that the MS-DOS 4.00 files are missing, and ends with 77
 
 The MS-DOS files are used where they lie (DIR, see its README): DOSBox
 mounts DIR/bin as drive D:, and a boot image is made afresh in OUT.
@@ -48,7 +46,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario as sc  # noqa: E402
 from run_scenarios import report  # noqa: E402
 
-SKIP = 77
 DOSBOX_SECONDS = 60
 BOOT_SECONDS = 40
 MENU = """@ECHO OFF
@@ -532,7 +529,7 @@ def check(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["run", "check", "list", "skip"])
+    parser.add_argument("mode", choices=["run", "check", "list"])
     parser.add_argument("--machine", choices=MACHINES, default="dosbox")
     parser.add_argument("--case")
     parser.add_argument("--pick")
@@ -545,10 +542,6 @@ def main():
     args = parser.parse_args()
     sc.use_pick_sim(args.sim)
     sc.use_pick_scenario(args.pick_scenario)
-    if args.mode == "skip":
-        print("SKIPPED: MS-DOS 4.00 (COMMAND.COM and kernels) not found in %s: the runs under a "
-              "real COMMAND.COM are left out" % os.path.normpath(args.msdos))
-        return SKIP
     if args.mode == "list":
         print(";".join(c.name for c in cases_of(args.machine)))
         return 0
