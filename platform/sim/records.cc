@@ -14,23 +14,34 @@ namespace {
 
 using detail::state;
 
+// Saving and restoring walk the same fields in the same order (fields()),
+// each with one of these two: so neither can miss what the other has.
 class Writer {
  public:
   template <typename T>
-  void put(const T& value) {
-    bytes_.append((const char*)&value, sizeof value);
+  void value(T* v) {
+    bytes_.append((const char*)v, sizeof *v);
   }
-  void put_text(const std::string& text) {
-    put(text.size());
-    bytes_ += text;
+  void bytes(void* from, size_t n) { bytes_.append((const char*)from, n); }
+  void text(std::string* t) {
+    size_t n = t->size();
+    value(&n);
+    bytes_ += *t;
   }
   // A vector of records without pointers in them, copied as they lie.
   template <typename T>
-  void put_plain(const std::vector<T>& items) {
-    put(items.size());
-    if (!items.empty()) bytes_.append((const char*)items.data(), items.size() * sizeof(T));
+  void plain(std::vector<T>* items) {
+    size_t n = items->size();
+    value(&n);
+    if (n > 0) bytes(items->data(), n * sizeof(T));
   }
-  std::string& bytes() { return bytes_; }
+  template <typename T>
+  size_t count(const std::vector<T>& items) {
+    size_t n = items.size();
+    value(&n);
+    return n;
+  }
+  const std::string& saved() const { return bytes_; }
 
  private:
   std::string bytes_;
@@ -38,28 +49,34 @@ class Writer {
 
 class Reader {
  public:
-  explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+  explicit Reader(const std::string& saved) : saved_(saved) {}
   template <typename T>
-  void get(T* value) {
-    take(value, sizeof *value);
+  void value(T* v) {
+    bytes(v, sizeof *v);
   }
-  void take(void* to, size_t n) {
-    if (at_ + n > bytes_.size()) cut_short();
-    memcpy(to, bytes_.data() + at_, n);
+  void bytes(void* to, size_t n) {
+    if (at_ + n > saved_.size()) cut_short();
+    memcpy(to, saved_.data() + at_, n);
     at_ += n;
   }
-  void get_text(std::string* text) {
+  void text(std::string* t) {
     size_t n = 0;
-    get(&n);
-    text->assign(n, '\0');
-    if (n > 0) take(&(*text)[0], n);
+    value(&n);
+    t->assign(n, '\0');
+    if (n > 0) bytes(&(*t)[0], n);
   }
   template <typename T>
-  void get_plain(std::vector<T>* items) {
+  void plain(std::vector<T>* items) {
     size_t n = 0;
-    get(&n);
+    value(&n);
     items->resize(n);
-    if (n > 0) take(items->data(), n * sizeof(T));
+    if (n > 0) bytes(items->data(), n * sizeof(T));
+  }
+  template <typename T>
+  size_t count(const std::vector<T>&) {
+    size_t n = 0;
+    value(&n);
+    return n;
   }
 
  private:
@@ -68,88 +85,66 @@ class Reader {
     write_all(2, message, sizeof message - 1);
     _Exit(125);
   }
-  const std::string& bytes_;
+  const std::string& saved_;
   size_t at_ = 0;
 };
+
+// The records and the cursors into the scripts, and the memory pages
+// touched (listed first, so that restoring knows them before their bytes).
+template <typename Io>
+void fields(Io& io, detail::State& s) {
+  io.value(&s.all_touched);
+  io.plain(&s.touched);
+  for (uint16_t page : s.touched)
+    io.bytes(&s.memory[(uint32_t)page << detail::PAGE_SHIFT], 1u << detail::PAGE_SHIFT);
+  io.text(&s.console);
+  io.text(&s.out);
+  io.text(&s.err);
+  io.plain(&s.calls);
+  io.plain(&s.writes);
+  io.plain(&s.break_writes);
+  s.key_table_calls.resize(io.count(s.key_table_calls));
+  for (KeyTableCall& call : s.key_table_calls) {
+    io.value(&call.function);
+    io.value(&call.key);
+    io.text(&call.entry);
+  }
+  io.value(&s.roll_keys);
+  io.value(&s.break_state);
+  io.value(&s.signal_ignored);
+  io.value(&s.stdin_reopened);
+  io.value(&s.heap_used);
+  io.value(&s.file_reads);
+  io.value(&s.next_key);
+  io.plain(&s.next_answer);
+  io.value(&s.used_up_calls);
+}
 
 }  // namespace
 
 std::string save_run() {
-  const detail::State& s = state();
-  Writer w;
-  w.put(s.all_touched);
-  std::vector<uint16_t> pages = s.touched;
+  detail::State& s = state();
+  // Once memory() was handed out, every page may have been written.
   if (s.all_touched) {
-    pages.clear();
-    for (uint32_t page = 0; page < detail::PAGE_COUNT; ++page) pages.push_back((uint16_t)page);
+    s.touched.clear();
+    for (uint32_t page = 0; page < detail::PAGE_COUNT; ++page) {
+      s.touched.push_back((uint16_t)page);
+      s.page_touched[page] = 1;
+    }
   }
-  w.put_plain(pages);
-  for (uint16_t page : pages)
-    w.bytes().append((const char*)&s.memory[(uint32_t)page << detail::PAGE_SHIFT],
-                     1u << detail::PAGE_SHIFT);
-  w.put_text(s.console);
-  w.put_text(s.out);
-  w.put_text(s.err);
-  w.put_plain(s.calls);
-  w.put_plain(s.writes);
-  w.put_plain(s.break_writes);
-  w.put(s.key_table_calls.size());
-  for (const KeyTableCall& call : s.key_table_calls) {
-    w.put(call.function);
-    w.put(call.key);
-    w.put_text(call.entry);
-  }
-  w.put(s.roll_keys);
-  w.put(s.break_state);
-  w.put(s.signal_ignored);
-  w.put(s.stdin_reopened);
-  w.put(s.heap_used);
-  w.put(s.file_reads);
-  w.put(s.next_key);
-  w.put_plain(s.next_answer);
-  w.put(s.used_up_calls);
-  return w.bytes();
+  Writer w;
+  fields(w, s);
+  return w.saved();
 }
 
 void restore_run(const std::string& saved) {
   detail::State& s = state();
-  Reader r(saved);
   // The pages this process wrote since its boot are cleared first: the run
   // saved started from the same memory, and wrote every page it changed.
-  for (uint16_t page : s.touched) {
-    memset(&s.memory[(uint32_t)page << detail::PAGE_SHIFT], 0, 1u << detail::PAGE_SHIFT);
-    s.page_touched[page] = 0;
-  }
-  if (s.all_touched) memset(s.page_touched.data(), 0, detail::PAGE_COUNT);
-  r.get(&s.all_touched);
-  r.get_plain(&s.touched);
-  for (uint16_t page : s.touched) {
-    s.page_touched[page] = 1;
-    r.take(&s.memory[(uint32_t)page << detail::PAGE_SHIFT], 1u << detail::PAGE_SHIFT);
-  }
-  r.get_text(&s.console);
-  r.get_text(&s.out);
-  r.get_text(&s.err);
-  r.get_plain(&s.calls);
-  r.get_plain(&s.writes);
-  r.get_plain(&s.break_writes);
-  size_t calls = 0;
-  r.get(&calls);
-  s.key_table_calls.resize(calls);
-  for (KeyTableCall& call : s.key_table_calls) {
-    r.get(&call.function);
-    r.get(&call.key);
-    r.get_text(&call.entry);
-  }
-  r.get(&s.roll_keys);
-  r.get(&s.break_state);
-  r.get(&s.signal_ignored);
-  r.get(&s.stdin_reopened);
-  r.get(&s.heap_used);
-  r.get(&s.file_reads);
-  r.get(&s.next_key);
-  r.get_plain(&s.next_answer);
-  r.get(&s.used_up_calls);
+  detail::clear_touched_pages();
+  Reader r(saved);
+  fields(r, s);
+  for (uint16_t page : s.touched) s.page_touched[page] = 1;
 }
 
 }  // namespace sim
