@@ -525,6 +525,9 @@ void Checker::check_commands() {
 
   // What each command does to the flow.
   std::vector<bool> jumps(lines.size() + 1, false);  // by line number: the lines after it are not reached
+  // EXIT ends a COMMAND.COM started with /C; the one of the DOS prompt
+  // (/P) comes back at its own exit address and reads on.
+  std::vector<bool> exits(lines.size() + 1, false);
   for (size_t i = 0; i < lines.size(); ++i) {
     long n = (long)i + 1;
     std::string name;
@@ -534,9 +537,9 @@ void Checker::check_commands() {
       long length = command_length(lines[i].text);
       if (length > 127) add(n, LONG_LINE, {number(length)});
     }
-    bool leaves = c.kind == GOTO_COMMAND || c.kind == EXIT_COMMAND ||
-                  (c.kind == OTHER_COMMAND && !c.internal && runs_batch_beside(c.word));
+    bool leaves = c.kind == GOTO_COMMAND || (c.kind == OTHER_COMMAND && !c.internal && runs_batch_beside(c.word));
     jumps[(size_t)n] = leaves && !c.conditional;
+    exits[(size_t)n] = c.kind == EXIT_COMMAND && !c.conditional;
     if (c.kind != GOTO_COMMAND || c.argument.find('%') != std::string::npos) continue;
     GotoName g = goto_name(c.argument);
     if (g.name.empty()) continue;
@@ -579,14 +582,22 @@ void Checker::check_commands() {
     bool into_pick = program_line > from && program_line < to;
     long until = into_pick ? program_line : to;
     bool ends = false;
-    for (long n = from + 1; n < until && !ends; ++n) ends = jumps[(size_t)n];
+    long exit_line = 0;
+    for (long n = from + 1; n < until && !ends; ++n) {
+      ends = jumps[(size_t)n];
+      if (exits[(size_t)n] && exit_line == 0) exit_line = n;
+    }
     if (ends || until <= from) continue;
+    std::string title = quote(entries[k].entry->title);
     if (into_pick) {
-      add(from, RUNS_INTO_PICK,
-          {quote(entries[k].entry->title), number(program_line), number(entries[k].number),
-           quote(settings.title_marker)});
+      std::vector<std::string> args = {title, number(program_line), number(entries[k].number),
+                                       quote(settings.title_marker)};
+      if (exit_line != 0) args.push_back(number(exit_line));
+      add(from, exit_line != 0 ? RUNS_INTO_PICK_AFTER_EXIT : RUNS_INTO_PICK, args);
     } else if (k + 1 < entries.size()) {
-      add(from, RUNS_ON, {quote(entries[k].entry->title), quote(entries[k + 1].entry->title), number(to)});
+      std::vector<std::string> args = {title, quote(entries[k + 1].entry->title), number(to)};
+      if (exit_line != 0) args.push_back(number(exit_line));
+      add(from, exit_line != 0 ? RUNS_ON_AFTER_EXIT : RUNS_ON, args);
     }
   }
 }

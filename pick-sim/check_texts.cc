@@ -53,14 +53,28 @@ const Texts TEXTS[] = {
      "COMMAND.COM はこの行を %1 バイトとして読み、最初の 127 バイトしか実行しません",
      "短くするか、2 つのコマンドに分けてください"},
     {WARNING, "the commands of \"%1\" run on into the entry \"%2\" (line %3)",
-     "end them with GOTO (or EXIT)",
+     "end them with GOTO",
      "「%1」のコマンドが次の項目「%2」（%3 行目）へそのまま続きます",
-     "GOTO（または EXIT）で終えてください"},
+     "GOTO で終えてください"},
+    {WARNING, "the commands of \"%1\" end with EXIT (line %4), which ends only a COMMAND.COM started "
+              "with /C: the one of the DOS prompt reads on into the entry \"%2\" (line %3)",
+     "end them with GOTO",
+     "「%1」のコマンドは EXIT（%4 行目）で終わりますが、EXIT が終えるのは /C で起動した COMMAND.COM だけです。"
+     "DOS のプロンプトの COMMAND.COM は次の項目「%2」（%3 行目）へ読み進みます",
+     "GOTO で終えてください"},
     {ERROR, "the title \"%1\" stands above the line that runs pick (line %2): it is entry %3 of the menu, "
             "and choosing it runs pick again",
      "end its commands with GOTO, or write the line so that it does not begin with the entry marker \"%4\"",
      "pick を実行する行（%2 行目）より上にあるタイトル「%1」がメニューの %3 番目の項目になり、選ぶと pick がもう一度"
      "実行されます",
+     "そのコマンドを GOTO で終えるか、項目の印「%4」で始まらないように書いてください"},
+    {WARNING, "the title \"%1\" stands above the line that runs pick (line %2): it is entry %3 of the menu, "
+              "and its commands end with EXIT (line %5), which ends only a COMMAND.COM started with /C: at "
+              "the DOS prompt choosing it runs pick again",
+     "end its commands with GOTO, or write the line so that it does not begin with the entry marker \"%4\"",
+     "pick を実行する行（%2 行目）より上にあるタイトル「%1」がメニューの %3 番目の項目になります。そのコマンドは "
+     "EXIT（%5 行目）で終わりますが、EXIT が終えるのは /C で起動した COMMAND.COM だけなので、DOS のプロンプトでは"
+     "選ぶと pick がもう一度実行されます",
      "そのコマンドを GOTO で終えるか、項目の印「%4」で始まらないように書いてください"},
     {ERROR, "GOTO %1: the file has no label :%1, so COMMAND.COM ends it with \"Label not found\"",
      "add the label or correct the name",

@@ -9,15 +9,17 @@ file that runs otherwise. A case fails when the check and the real run
 disagree, in either direction, or when the findings are not the ones the
 case names.
 
-  check_real.py run --pick EXE --rig RIG.COM --msdos DIR --out DIR [--dosbox dosbox]
-                    --sim pick-sim
-      runs every case in one DOSBox run, each as C:\\Cnn\\X.BAT under
-      COMMAND /C, and leaves its files in OUT/CASE
+  check_real.py run --machine M --pick EXE --rig RIG.COM --msdos DIR --out DIR
+                    --sim pick-sim [--dosbox dosbox]
+      runs every case of machine M in one emulator run (dosbox: each as
+      C:\\Cnn\\X.BAT under COMMAND /C; boot330: the kernel of 3.30 booted
+      from a floppy, the case as AUTOEXEC.BAT of the permanent COMMAND.COM
+      that a DOS prompt has) and leaves its files in OUT/CASE
   check_real.py check --case NAME --out DIR --sim pick-sim
       checks one case: its log against what it means to run, and pick-sim
       --check's findings of the same files against that and the case's list
-  check_real.py list
-      prints the names of the cases
+  check_real.py list --machine M
+      prints the names of the machine's cases
 """
 
 import argparse
@@ -26,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_command as rc  # noqa: E402
@@ -48,8 +51,10 @@ class Case:
     GOTO ..."); screen_only: the findings concern only what the menu shows,
     and the batch file runs as meant."""
 
-    def __init__(self, name, x_bat, meant, findings=(), screen_only=False, beside=None):
+    def __init__(self, name, x_bat, meant, findings=(), screen_only=False, beside=None,
+                 machine="dosbox"):
         self.name = name
+        self.machine = machine
         self.files = dict(beside or {})
         self.files["X.BAT"] = x_bat
         self.meant = meant
@@ -111,13 +116,16 @@ CASES = [
                             b"CALL MARK after", b"GOTO END", b"REM alpha", b"CALL MARK alpha",
                             b":END"),
          ["alpha 0"], ['2: error: the title "Main menu" stands above the line that runs pick (line 4)']),
-    Case("last_line_pick", crlf(b"@ECHO OFF", b"GOTO MENU", b"REM beta", b"CALL MARK beta", b"EXIT",
+    # STOP.BAT, beside them, ends these batch files at any COMMAND.COM.
+    Case("last_line_pick", crlf(b"@ECHO OFF", b"GOTO MENU", b"REM beta", b"CALL MARK beta", b"STOP",
                                 b":MENU") + b"PICK beta",
-         ["beta 0"], ["7: error: this last line runs pick but does not end in CR LF"]),
-    Case("last_line_goto", crlf(b"@ECHO OFF", b"GOTO START", b":DONE", b"CALL MARK done", b"EXIT",
-                                b":START", b"PICK beta", b"EXIT", b"REM beta", b"CALL MARK beta")
+         ["beta 0"], ["7: error: this last line runs pick but does not end in CR LF"],
+         beside={"STOP.BAT": crlf(b"@ECHO OFF")}),
+    Case("last_line_goto", crlf(b"@ECHO OFF", b"GOTO START", b":DONE", b"CALL MARK done", b"STOP",
+                                b":START", b"PICK beta", b"STOP", b"REM beta", b"CALL MARK beta")
          + b"GOTO DONE",
-         ["beta 0", "done 0"], ["11: error: this last line does not end in CR LF"]),
+         ["beta 0", "done 0"], ["11: error: this last line does not end in CR LF"],
+         beside={"STOP.BAT": crlf(b"@ECHO OFF")}),
     Case("lf_alone", b"\n".join([b"@ECHO OFF", b"PICK beta", *MENU_END]) + b"\n",
          ["beta 0"], ["1: error: the line ends in LF alone (9 lines of the file do)"]),
     Case("cr_alone", b"\r".join([b"@ECHO OFF", b"PICK beta", *MENU_END]) + b"\r",
@@ -138,7 +146,16 @@ CASES = [
                                         b"{keys Esc}", b"PICK", b"CALL MARK after", *MENU_END),
          [], ['2: warning: the option line is 262 bytes long and pick keeps its first 255, so it '
               'loses "-o"']),
+    # At the DOS prompt: EXIT ends only a COMMAND.COM of /C. The runner
+    # waits for DONE.TXT.
+    Case("exit_at_the_prompt", crlf(b"@ECHO OFF", b"PATH A:\\", b"PICK alpha", b"GOTO END",
+                                    b"REM alpha", b"CALL MARK alpha", b"EXIT", b"REM beta",
+                                    b"CALL MARK beta", b":END", b"ECHO done>DONE.TXT"),
+         ["alpha 0"], ['5: warning: the commands of "alpha" end with EXIT (line 7)'],
+         machine="boot330"),
 ]
+MACHINES = ["dosbox", "boot330"]
+BOOT_SECONDS = 40
 
 
 def expanded(data):
@@ -158,7 +175,56 @@ def lay_out(case, folder):
             f.write(expanded(data))
 
 
+def cases_of(machine):
+    return [c for c in CASES if c.machine == machine]
+
+
 def run(args):
+    return (run_dosbox if args.machine == "dosbox" else run_boot)(args)
+
+
+def run_boot(args):
+    """One boot for each case: its X.BAT as AUTOEXEC.BAT, till it writes
+    DONE.TXT; the floppy's LOG.TXT copied out to OUT/CASE."""
+    out = os.path.abspath(args.out)
+    shutil.rmtree(out, ignore_errors=True)
+    failed = 0
+    for case in cases_of(args.machine):
+        stage = os.path.join(out, case.name, "floppy")
+        home = os.path.join(out, case.name, "home")
+        os.makedirs(home)
+        lay_out(case, stage)
+        os.rename(os.path.join(stage, "X.BAT"), os.path.join(stage, "AUTOEXEC.BAT"))
+        shutil.copy(args.pick, os.path.join(stage, "PICK.EXE"))
+        with open(os.path.join(stage, "MARK.BAT"), "wb") as f:
+            f.write(rc.mark_batch())
+        image = os.path.join(out, case.name, "floppy.img")
+        rc.make_floppy(image, os.path.join(args.msdos, "bin", "v" + args.machine[4:]),
+                       [os.path.join(stage, n) for n in sorted(os.listdir(stage))])
+        conf = os.path.join(out, case.name, "dosbox.conf")
+        rc.dosbox_conf(conf, ['boot "%s"' % image])
+        dosbox = rc.run_quietly([args.dosbox, "-conf", conf, "-noconsole", "-exit"], BOOT_SECONDS,
+                                env={"HOME": home})
+        deadline = time.time() + BOOT_SECONDS
+        while time.time() < deadline and dosbox.poll() is None:
+            if rc.image_file(image, "DONE.TXT") is not None:
+                time.sleep(0.5)  # the writes of the line that wrote it
+                break
+            time.sleep(0.3)
+        if dosbox.poll() is None:
+            dosbox.terminate()
+        dosbox.wait()
+        log = rc.image_file(image, "LOG.TXT")
+        if log is not None:
+            with open(os.path.join(out, case.name, "LOG.TXT"), "wb") as f:
+                f.write(log)
+        if rc.image_file(image, "DONE.TXT") is None:
+            print("FAIL %s: AUTOEXEC.BAT wrote no DONE.TXT within %d s" % (case.name, BOOT_SECONDS))
+            failed = 1
+    return failed
+
+
+def run_dosbox(args):
     out = os.path.abspath(args.out)
     shutil.rmtree(out, ignore_errors=True)
     home = os.path.join(out, "home")
@@ -169,7 +235,7 @@ def run(args):
         f.write(rc.mark_batch())
     autoexec = ['mount c "%s"' % out, 'mount d "%s"' % os.path.join(args.msdos, "bin"), "c:",
                 "SET PATH=C:\\;", "SET COMSPEC=D:\\COMMAND.COM", "ver set 3 30"]
-    for index, case in enumerate(CASES, 1):
+    for index, case in enumerate(cases_of("dosbox"), 1):
         folder = "C%02d" % index
         lay_out(case, os.path.join(out, folder))
         os.symlink(folder, os.path.join(out, case.name))
@@ -228,6 +294,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("mode", choices=["run", "check", "list"])
+    parser.add_argument("--machine", choices=MACHINES, default="dosbox")
     parser.add_argument("--case")
     parser.add_argument("--pick")
     parser.add_argument("--rig")
@@ -237,7 +304,7 @@ def main():
     parser.add_argument("--dosbox", default="dosbox")
     args = parser.parse_args()
     if args.mode == "list":
-        print(";".join(c.name for c in CASES))
+        print(";".join(c.name for c in cases_of(args.machine)))
         return 0
     sc.use_pick_sim(args.sim)
     return run(args) if args.mode == "run" else check(args)
