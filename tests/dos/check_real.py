@@ -75,6 +75,10 @@ CASES = [
     Case("long_command", crlf(b"@ECHO OFF", b"PICK beta", b"GOTO END", b"REM beta",
                               b"CALL MARK" + b" " * 120 + b"long", b":END"),
          ["long 0"], ["5: warning: COMMAND.COM reads this line as 133 bytes"]),
+    # 128 bytes as stored, 127 after the '@'.
+    Case("at_sign", crlf(b"@ECHO OFF", b"PICK beta", b"GOTO END", b"REM beta",
+                         b"@CALL MARK" + b" " * 114 + b"long", b":END"),
+         ["long 0"]),
     Case("long_remark", crlf(b"@ECHO OFF", b':PICK = -T "@REM "', b"PICK beta", b"GOTO END",
                              b"@REM beta", b"REM " + b"r" * 200, b"CALL MARK beta", b":END"),
          ["beta 0"]),
