@@ -63,15 +63,21 @@ TEST(CommandCom, GoesToTheFirstLabelThatGotoMatches) {
 }
 
 TEST(CommandCom, LabelLines) {
-  std::string name;
-  EXPECT_TRUE(label_of(";:END", &name));  // delimiters before the ':' are passed over
-  EXPECT_EQ(name, "END");
-  EXPECT_TRUE(label_of(": END ", &name));
-  EXPECT_EQ(name, "END");
-  EXPECT_TRUE(label_of(":PICK = -c 2", &name));
-  EXPECT_EQ(name, "PICK");
-  EXPECT_FALSE(label_of("@:END", &name));
-  EXPECT_FALSE(label_of("REM :END", &name));
+  const struct {
+    const char* text;
+    const char* name;  // null: no label line
+  } cases[] = {
+      {";:END", "END"},  // delimiters before the ':' are passed over
+      {": END ", "END"},
+      {":PICK = -c 2", "PICK"},
+      {"@:END", nullptr},
+      {"REM :END", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    EXPECT_EQ(label_of(c.text, &name), c.name != nullptr) << c.text;
+    if (c.name != nullptr) EXPECT_EQ(name, c.name) << c.text;
+  }
 }
 
 TEST(CommandCom, WhatACommandDoesToTheFlow) {

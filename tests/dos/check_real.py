@@ -22,7 +22,6 @@ case names.
       prints the names of the machine's cases
 """
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -60,6 +59,8 @@ class Case:
         self.meant = meant
         self.findings = list(findings)
         self.screen_only = screen_only
+        self.dos = "3.30"   # what DOSBox's "ver set" reports
+        self.arguments = ""  # X.BAT's
 
 
 # "%%" counts as one byte: 129 bytes as stored, 127 to COMMAND.COM.
@@ -229,29 +230,7 @@ def run_boot(args):
 
 
 def run_dosbox(args):
-    out = os.path.abspath(args.out)
-    shutil.rmtree(out, ignore_errors=True)
-    home = os.path.join(out, "home")
-    os.makedirs(home)
-    shutil.copy(args.pick, os.path.join(out, "PICK.EXE"))
-    shutil.copy(args.rig, os.path.join(out, "RIG.COM"))
-    with open(os.path.join(out, "MARK.BAT"), "wb") as f:
-        f.write(rc.mark_batch())
-    autoexec = ['mount c "%s"' % out, 'mount d "%s"' % os.path.join(args.msdos, "bin"), "c:",
-                "SET PATH=C:\\;", "SET COMSPEC=D:\\COMMAND.COM", "ver set 3 30"]
-    for index, case in enumerate(cases_of("dosbox"), 1):
-        folder = "C%02d" % index
-        lay_out(case, os.path.join(out, folder))
-        os.symlink(folder, os.path.join(out, case.name))
-        autoexec += ["cd \\" + folder, "RIG R D:\\COMMAND.COM /E:2048 /C X.BAT", "cd \\"]
-    autoexec.append("exit")
-    conf = os.path.join(out, "dosbox.conf")
-    rc.dosbox_conf(conf, autoexec)
-    if rc.run_quietly([args.dosbox, "-conf", conf, "-noconsole", "-exit"], rc.DOSBOX_SECONDS,
-                      env={"HOME": home}).wait() != 0:
-        print("FAIL DOSBox did not end within %d s, or failed" % rc.DOSBOX_SECONDS)
-        return 1
-    return 0
+    return rc.run_dosbox(args, os.path.abspath(args.out), cases_of("dosbox"), lay_out)
 
 
 def findings_of(case, pick_sim):
@@ -295,18 +274,7 @@ def check(args):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["run", "check", "list"])
-    parser.add_argument("--machine", choices=MACHINES, default="dosbox")
-    parser.add_argument("--case")
-    parser.add_argument("--pick")
-    parser.add_argument("--rig")
-    parser.add_argument("--msdos")
-    parser.add_argument("--sim")
-    parser.add_argument("--out")
-    parser.add_argument("--dosbox", default="dosbox")
-    args = parser.parse_args()
+    args = rc.arguments(__doc__, ["run", "check", "list"], MACHINES)
     if args.mode == "list":
         print(";".join(c.name for c in cases_of(args.machine)))
         return 0
