@@ -23,10 +23,10 @@
 #include "options/getopt.h"
 #include "options/letter_table.h"
 #include "options/options.h"
+#include "pick-sim/check_memory.h"
 #include "pick-sim/check_texts.h"
 #include "pick-sim/command_com.h"
 #include "pick-sim/core_trace.h"
-#include "pick-sim/dos_heap.h"
 #include "pick-sim/dos_text.h"
 #include "pick-sim/sjis.h"
 
@@ -639,33 +639,9 @@ void Checker::check_layout() {
 
 void Checker::check_memory() {
   std::vector<MenuEntryAt> entries = menu_entries(lines);
-  std::map<void*, long> entry_number;
-  std::set<void*> pages;
-  std::map<void*, long> placed_number;  // an entry's cursor address: laid out
-  for (const MenuEntryAt& e : entries) {
-    entry_number[e.entry] = e.number;
-    if (e.entry->cursor_address != nullptr) placed_number[e.entry->cursor_address] = e.number;
-  }
-  for (MenuPage* p : ring_pages()) pages.insert(p);
-  std::set<void*> records;  // the names' records
-  for (MenuEntry* e = name_list.next; e != nullptr; e = e->next) records.insert(e);
-  const std::vector<TracedBlock>& traced = trace.blocks;
-
-  // The blocks alive at the end, by their host address.
-  std::map<void*, size_t> live;
-  for (size_t i = 0; i < traced.size(); ++i) {
-    if (traced[i].release) {
-      live.erase(traced[i].block);
-    } else {
-      live[traced[i].block] = i;
-    }
-  }
-  std::map<size_t, void*> live_at;
-  for (auto& l : live) live_at[l.second] = l.first;
-
-  std::vector<HeapEvent> events;
-  // DOS's environment lookup keeps a copy of the value; the simulated one
-  // hands out the host's.
+  std::vector<MenuEntry*> records;
+  for (const MenuEntryAt& e : entries) records.push_back(e.entry);
+  // DOS's environment lookup keeps a copy of the value.
   const char* value = nullptr;
   if (request.machine.environment_from_process) {
     value = getenv(program_key);
@@ -673,63 +649,18 @@ void Checker::check_memory() {
     auto it = request.machine.environment.find(program_key);
     if (it != request.machine.environment.end()) value = it->second.c_str();
   }
-  if (value != nullptr) events.push_back({HeapEvent::TEXT, false, (size_t)-1, (uint16_t)(strlen(value) + 1), 0, 0});
-  std::map<void*, size_t> open;  // host address -> block number
-  for (size_t i = 0; i < traced.size(); ++i) {
-    const TracedBlock& t = traced[i];
-    if (t.release) {
-      auto it = open.find(t.block);
-      if (it == open.end()) continue;
-      events.push_back({HeapEvent::TEXT, true, it->second, 0, 0, 0});
-      open.erase(it);
-      continue;
-    }
-    open[t.block] = i;
-    HeapEvent e = {HeapEvent::TEXT, false, i, t.size, 0, 0};
-    auto l = live_at.find(i);
-    if (l != live_at.end()) {
-      void* p = l->second;
-      if (entry_number.count(p)) {
-        e.kind = HeapEvent::ENTRY;
-        e.entry = entry_number[p];
-      } else if (placed_number.count(p)) {
-        e.placed = placed_number[p];
-      } else if (records.count(p)) {
-        e.kind = HeapEvent::ENTRY;
-      } else if (pages.count(p)) {
-        e.kind = HeapEvent::PAGE;
-      }
-    } else if (t.size == sizeof(MenuPage)) {
-      e.kind = HeapEvent::PAGE;  // a page dropped at the end
-    } else if (t.size == WORD_SLOTS * sizeof(char*)) {
-      e.kind = HeapEvent::WORDS;
-    }
-    events.push_back(e);
-  }
-
   std::string summary;
-  for (const DosBuild& build : DOS_BUILDS) {
-    HeapOutcome o = replay_heap(build, events);
+  for (const BuildMemory& m : dos_memory(trace, records, value)) {
     if (!summary.empty()) summary += ", ";
-    if (o.fits) {
-      summary += std::string(build.name) + " " + grouped((long)o.peak) + "/" + grouped((long)o.room);
+    if (m.outcome.fits) {
+      summary += std::string(m.build->name) + " " + grouped((long)m.outcome.peak) + "/" +
+                 grouped((long)m.outcome.room);
       continue;
     }
-    // The entries read (or, once all are, laid out) before the block that
-    // did not fit: the program holds those.
-    long read = 0, placed = 0;
-    for (size_t i = 0; i < o.failed_event; ++i) {
-      if (events[i].release) continue;
-      if (events[i].kind == HeapEvent::ENTRY && events[i].entry > 0) read = events[i].entry;
-      if (events[i].placed > 0) placed = events[i].placed;
-    }
-    bool reading = read < (long)entries.size();
-    long at = (reading ? read : placed) + 1;
-    if (at > (long)entries.size()) at = (long)entries.size();  // after the last one
-    long line = at > 0 ? entries[(size_t)at - 1].line : 0;
-    add(line, reading ? OUT_OF_MEMORY_READING : OUT_OF_MEMORY_PLACING,
-        {build.name, number(at), number((long)entries.size()), grouped((long)o.room)});
-    summary += std::string(build.name) + " >" + grouped((long)o.room);
+    long line = m.entry > 0 ? entries[(size_t)m.entry - 1].line : 0;
+    add(line, m.reading ? OUT_OF_MEMORY_READING : OUT_OF_MEMORY_PLACING,
+        {m.build->name, number(m.entry), number((long)entries.size()), grouped((long)m.outcome.room)});
+    summary += std::string(m.build->name) + " >" + grouped((long)m.outcome.room);
   }
   memory_summary = summary;
 }
