@@ -105,7 +105,9 @@ const REFUSALS = {
   "refuse-on-8086": { cpu: "8086", about: "PICK386.EXE on an 8086 PC-98: exit 250, its one line on standard error, nothing else" },
   "refuse-on-286": { cpu: "286", about: "PICK386.EXE on an 80286 PC-98: exit 250, its one line on standard error, nothing else" },
 };
-const REFUSAL_LINE = "pick: the 386 build needs an 80386 or later; the 8086 PICK.EXE runs on any PC-9800\r\n";
+// In Japanese on a PC-9800, within 79 columns, naming the build to use.
+const REFUSAL_LINE = new TextEncoderSjis().encode(
+    "pick: 386 版はこの CPU では動きません。8086 版の \\PICK.EXE を使ってください\r\n");
 const REFUSAL_CODE = 250;
 
 // pick's ROLL keys on a PC-98 whose user has assigned them: the menu's page
@@ -148,8 +150,9 @@ async function checkRefusal(pc98, name, args) {
   const { positionAfterPickLine } = require(path.join(TOOLS, "host"));
   const before = positionAfterPickLine(fs.readFileSync(WORKED));
   if (real.batchPosition !== before) problems.push(`batch position ${real.batchPosition}, expected ${before} (unchanged)`);
-  if (real.stderr.toString("latin1") !== REFUSAL_LINE)
-    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, expected ${JSON.stringify(REFUSAL_LINE)}`);
+  if (!real.stderr.equals(REFUSAL_LINE))
+    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, ` +
+                  `expected ${JSON.stringify(REFUSAL_LINE.toString("latin1"))}`);
   if (real.stdout.length) problems.push(`standard output ${JSON.stringify(real.stdout.toString("latin1"))}`);
   if (real.console.length) problems.push(`console bytes ${JSON.stringify(real.console.toString("latin1"))}`);
   const shown = real.screen.rows.filter((r) => r.trim() && !isFunctionKeyLine(r));
