@@ -39,35 +39,7 @@ const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
 
-// Shift-JIS encoding for the few characters of the fixtures, by decoding
-// every double-byte code once (Node has a Shift-JIS decoder, no encoder).
-class TextEncoderSjis {
-  constructor() {
-    if (!TextEncoderSjis.table) {
-      const table = new Map();
-      const dec = new TextDecoder("shift_jis");
-      for (let lead = 0x81; lead <= 0xfc; lead++) {
-        if (lead > 0x9f && lead < 0xe0) continue;
-        for (let second = 0x40; second <= 0xfc; second++) {
-          if (second === 0x7f) continue;
-          const ch = dec.decode(Buffer.from([lead, second]));
-          if (ch.length === 1 && ch !== "\ufffd" && !table.has(ch)) table.set(ch, [lead, second]);
-        }
-      }
-      for (let b = 0xa1; b <= 0xdf; b++) table.set(dec.decode(Buffer.from([b])), [b]);
-      TextEncoderSjis.table = table;
-    }
-  }
-  encode(text) {
-    const out = [];
-    for (const ch of text) {
-      if (ch.charCodeAt(0) < 0x80) out.push(ch.charCodeAt(0));
-      else if (TextEncoderSjis.table.has(ch)) out.push(...TextEncoderSjis.table.get(ch));
-      else throw new Error(`no Shift-JIS code for "${ch}"`);
-    }
-    return Buffer.from(out);
-  }
-}
+const { TextEncoderSjis } = require("./sjis");
 
 const SCENARIO_DIR = path.join(ROOT, "tests", "scenarios");
 const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
@@ -86,7 +58,7 @@ function loadScenarios() {
     const name = file.slice(0, -5);
     const other = Object.keys(d).filter((k) => !PC98_FIELDS.includes(k));
     const expect = d.expect || {};
-    if (other.length || !d.batch || !d.pc98.cursor_title || expect.exit_code === undefined ||
+    if (other.length || !d.batch || typeof d.pc98.cursor_title !== "string" || expect.exit_code === undefined ||
         expect.batch_position === undefined)
       throw new Error(`${file}: a PC-98 scenario needs batch, pc98.cursor_title, expect.exit_code ` +
                       `and expect.batch_position, and nothing of ${other.join(", ") || "the rest"}`);
@@ -241,9 +213,16 @@ function compareScreens(pc98Rows, simRows) {
 }
 
 // The one reverse-video run that rows 1-24 may hold: the cells of the
-// cursor entry's title.
+// cursor entry's title; none at all when the title is "" (a menu whose exit
+// sequence clears the screen leaves no cursor behind).
 function checkReverse(screen, title) {
   const problems = [];
+  if (title === "") {
+    const runs = [];
+    for (let r = 0; r < 24; r++) for (const [a, b] of screen.reverse[r]) runs.push(`${r + 1}:${a}-${b}`);
+    if (runs.length) problems.push(`reverse video at [${runs.join(", ")}] after the run, expected none`);
+    return problems;
+  }
   const needle = new TextEncoderSjis().encode(title);
   const rowsWithTitle = [];
   for (let r = 0; r < 24; r++) {

@@ -111,7 +111,9 @@ def dos_programs(dos, only_386):
 
 def screen_drawer(source, pick_sim):
     """screens(target) for mdtext: the menu of examples/pc98-NAME.bat, as
-    pick-sim draws it, for the picture img/pc98-NAME.png."""
+    pick-sim draws it, for the picture img/pc98-NAME.png. The examples clear
+    the screen as pick ends, so the picture is the menu as it waits for its
+    first key, where pick-sim stops it with no keys to give."""
     def screens(target):
         m = re.fullmatch(r"img/(pc98-[a-z]+)\.png", target)
         if not m or m.group(1) + ".bat" not in EXAMPLES:
@@ -119,9 +121,9 @@ def screen_drawer(source, pick_sim):
         batch = os.path.join(source, "examples", m.group(1) + ".bat")
         with tempfile.TemporaryDirectory() as tmp:
             screen = os.path.join(tmp, "screen.txt")
-            r = subprocess.run([pick_sim, "--keys", "Esc", "--screen", screen, batch],
-                               capture_output=True, text=True)
-            if r.returncode != 0:
+            r = subprocess.run([pick_sim, "--keys", "", "--screen", screen, batch],
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
+            if r.returncode != 125 or r.stderr != "pick-sim: keys ran out\n":
                 raise DistError(f"pick-sim on {batch}: exit status {r.returncode}\n{r.stderr}")
             with open(screen, encoding="utf-8") as f:
                 rows = f.read().split("\n")
