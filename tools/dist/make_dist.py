@@ -38,8 +38,8 @@ EXAMPLES = {
                  "three pages in two columns, with page titles"),
     "nihongo.bat": ("NIHONGO.BAT", "-D の日本語のメニュー、2 ページ",
                     "a Japanese menu of two pages, -D"),
-    "pc98-basic.bat": ("BASIC.BAT", "オプションなしの 1 列のメニュー",
-                       "one column, no options"),
+    "pc98-basic.bat": ("BASIC.BAT", "既定の配置の 1 列のメニュー",
+                       "one column, the default layout"),
     "pc98-columns.bat": ("COLUMNS.BAT", "2 列、ページタイトルとページ番号付き",
                          "two columns, page titles and page numbers"),
     "pc98-horizontal.bat": ("HORIZ.BAT", "行に沿って並べ、数字キーでも選べるメニュー",
@@ -57,7 +57,11 @@ FILE_NOTES = {
     "PICK.DOC": ("マニュアル", "the manual, in Japanese"),
     "PICK.TXT": ("マニュアルの英語版", "the manual"),
     "LICENSE.TXT": ("使用条件（MIT ライセンス）", "the licence (MIT)"),
+    "SELFTEST.BAT": ("自己診断（キー操作なしで数秒、結果を PICKTEST.TXT に）",
+                     "the self-test (no keys, a few seconds; its report is PICKTEST.TXT)"),
 }
+# The self-test, in the disk's form already (Shift-JIS, CR LF).
+SELFTEST = ("SELFTEST.BAT", os.path.join("tools", "dist", "selftest.bat"))
 NOTES_386_ONLY = {"PICK.EXE": ("pick（386 版、80386 以降の機種用）",
                                "pick (the 386 build, for an 80386 or later only)")}
 
@@ -159,6 +163,7 @@ def package_files(source, dos, pick_sim, version, when, only_386):
         if name not in EXAMPLES or not DOS_NAME.match(EXAMPLES[name][0]):
             raise DistError(f"examples/{name}: give it an 8.3 name and a note in EXAMPLES")
         bats.append((EXAMPLES[name][0], read(os.path.join(examples, name))))
+    bats.append((SELFTEST[0], read(os.path.join(source, SELFTEST[1]))))
     docs = os.path.join(source, "docs")
     # The manuals name the examples by their names on the disk.
     names = {f"examples/{src}": dos for src, (dos, _, _) in EXAMPLES.items()}
