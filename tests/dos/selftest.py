@@ -28,7 +28,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_command as rc  # noqa: E402
@@ -173,31 +172,13 @@ def run_boot(args, out):
     kernel = os.path.join(args.msdos, "bin", "v" + args.machine[4:])
     shutil.rmtree(out, ignore_errors=True)
     stage = os.path.join(out, "floppy")
-    home = os.path.join(out, "home")
     os.makedirs(stage)
-    os.makedirs(home)
     shutil.copy(args.pick, os.path.join(stage, "PICK.EXE"))
     shutil.copy(SELFTEST, os.path.join(stage, "SELFTEST.BAT"))
     with open(os.path.join(stage, "AUTOEXEC.BAT"), "wb") as f:
         f.write(rc.dos_text(AUTOEXEC))
     image = os.path.join(out, "floppy.img")
-    rc.make_floppy(image, kernel, [os.path.join(stage, n) for n in sorted(os.listdir(stage))])
-    conf = os.path.join(out, "dosbox.conf")
-    rc.dosbox_conf(conf, ['boot "%s"' % image])
-    dosbox = rc.run_quietly([args.dosbox, "-conf", conf, "-noconsole", "-exit"], rc.BOOT_SECONDS,
-                            env={"HOME": home})
-    deadline = time.time() + rc.BOOT_SECONDS
-    done = False
-    while time.time() < deadline and dosbox.poll() is None:
-        if rc.image_file(image, "DONE.TXT") is not None:
-            time.sleep(0.5)  # the writes of the line that wrote it
-            done = True
-            break
-        time.sleep(0.3)
-    if dosbox.poll() is None:
-        dosbox.terminate()
-    dosbox.wait()
-    if not done:
+    if not rc.boot_floppy(args, out, kernel, stage, image):
         return ["AUTOEXEC.BAT wrote no DONE.TXT within %d s" % rc.BOOT_SECONDS]
     report = lines_of(rc.image_file(image, REPORT))
     if args.machine == "boot330":

@@ -1,10 +1,10 @@
 // The examples on the emulated PC-9800 start on a clean screen and leave
 // one. Under MS-DOS 4.00's own COMMAND.COM (DOSBox-X reporting 3.30), a
 // screen full of old text is on the display when COMMAND.COM /C runs the
-// example; the PC-98's own Down and then ESC are pressed. MENUDUMP.COM,
-// the handler of the key hook that pick calls before every poll (-i 0x60,
-// from the environment variable PICK, which the examples leave alone),
-// writes the text memory whenever the cursor has moved, so it holds the
+// example; the PC-98's own Down and then ESC are pressed. VRAMDUMP /H,
+// resident as the handler of the key hook that pick calls before every poll
+// (-i 0x60, from the environment variable PICK, which the examples leave
+// alone), writes the text memory whenever the cursor has moved, so it holds the
 // menu as it waited for ESC; VRAMDUMP writes it again once the interpreter
 // has ended. The menu's text memory must be pick-sim's screen of the same
 // file at that moment (pick-sim stopped where its keys run out), with the
@@ -30,7 +30,7 @@ const path = require("path");
 const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
-const { TextEncoderSjis } = require("./sjis");
+const { TextEncoderSjis, missingForRealCommand } = require("./fixtures");
 
 // Each example under its name on the disk, and the title that one Down
 // puts the cursor on (in the H layout Down moves a whole row).
@@ -122,13 +122,12 @@ async function checkExample(pc98, file, args) {
       "PICK.EXE": fs.readFileSync(args["pick-exe"]),
       [example.dos]: fs.readFileSync(path.join(ROOT, "examples", file)),
       "OLD.TXT": oldScreen(),
-      "MENUDUMP.COM": assemble("menudump.asm"),
       "VRAMDUMP.COM": assemble("vramdump.asm"),
     },
     // COMMAND.COM inherits the environment only when no directory for
     // COMSPEC is named on its command line: COMSPEC names it here.
     autoexec: ["ver set 3 30", "SET COMSPEC=C:\\COMMAND.COM", "SET PICK=-i 0x60", "TYPE OLD.TXT",
-               "MENUDUMP MENU.VRM", `C:\\COMMAND.COM /E:2048 /C ${example.dos}`, "VRAMDUMP SCREEN.VRM"],
+               "VRAMDUMP /H MENU.VRM", `C:\\COMMAND.COM /E:2048 /C ${example.dos}`, "VRAMDUMP SCREEN.VRM"],
     ready: "MENU.VRM",
     keys: pc98Keys(`${MOVES} ${LAST}`, args["pick-sim"]),
     done: "SCREEN.VRM",
@@ -173,12 +172,7 @@ async function checkExample(pc98, file, args) {
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   for (const name of args.names) if (!EXAMPLES[name]) throw new Error(`no example named "${name}"`);
-  const { missingPieces } = require(path.join(TOOLS, "pc98"));
-  const missing = missingPieces() || [];
-  const command = args.msdos && path.join(args.msdos, "bin", "COMMAND.COM");
-  if (!command || !fs.existsSync(command)) missing.push(`MS-DOS 4.00's COMMAND.COM (${command})`);
-  for (const key of ["pick-exe", "pick-sim"])
-    if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
+  const missing = missingForRealCommand(args, ["pick-exe", "pick-sim"]);
   if (missing.length) {
     console.log(`SKIPPED: missing ${missing.join(", ")}`);
     return SKIP;

@@ -22,7 +22,7 @@ const path = require("path");
 
 const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
-const { TextEncoderSjis } = require("./sjis");
+const { TextEncoderSjis } = require("./fixtures");
 const SKIP = 77;
 
 // JMENU.BAT is examples/pc98-nihongo.bat: -D, Japanese titles. Down, Down,

@@ -39,7 +39,7 @@ const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
 
-const { TextEncoderSjis } = require("./sjis");
+const { TextEncoderSjis } = require("./fixtures");
 
 const SCENARIO_DIR = path.join(ROOT, "tests", "scenarios");
 const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");

@@ -18,6 +18,7 @@ const path = require("path");
 const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
+const { missingForRealCommand } = require("./fixtures");
 
 // What SELFTEST.BAT writes for each case that passes, and its verdict.
 const CASES = ["ファイルの先頭近くの項目を名前で選ぶ", "512 バイト目にまたがる項目", "ファイルの最後の項目",
@@ -38,11 +39,7 @@ function parseArgs(argv) {
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
-  const { missingPieces } = require(path.join(TOOLS, "pc98"));
-  const missing = missingPieces() || [];
-  if (!args.image || !fs.existsSync(args.image)) missing.push(`--image ${args.image || "(not given)"}`);
-  const command = args.msdos && path.join(args.msdos, "bin", "COMMAND.COM");
-  if (!command || !fs.existsSync(command)) missing.push(`MS-DOS 4.00's COMMAND.COM (${command})`);
+  const missing = missingForRealCommand(args, ["image"]);
   if (missing.length) {
     console.log(`SKIPPED: missing ${missing.join(", ")}`);
     return SKIP;
@@ -57,7 +54,7 @@ async function main() {
   let seconds = 0;
   try {
     const r = await pc98.run({
-      files: { [imageName]: image, "COMMAND.COM": fs.readFileSync(command),
+      files: { [imageName]: image, "COMMAND.COM": fs.readFileSync(path.join(args.msdos, "bin", "COMMAND.COM")),
                "VRAMDUMP.COM": assemble("vramdump.asm") },
       autoexec: [`imgmount a ${imageName} -t floppy -ro`, "ver set 3 30", "SET COMSPEC=C:\\COMMAND.COM",
                  "cls", "a:", "C:\\COMMAND.COM /E:2048 /C SELFTEST C:", "c:", "VRAMDUMP SCREEN.VRM"],
