@@ -48,7 +48,7 @@ build_all() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_ALL_TESTS=ON &&
     cmake --build build
 }
-stage "configuring and building build/" "$logs/build.log" build_all
+stage "configuring and building" "$logs/build.log" build_all
 if [ "$status" != 0 ]; then
   tail -n 40 "$logs/build.log"
   echo "test: FAIL: the build failed (log $logs/build.log)"
