@@ -336,8 +336,12 @@ def dosbox_conf(path, autoexec):
                 + "\n".join(autoexec) + "\n")
 
 
-def run_dosbox(args, out):
-    """Every DOSBox case in one run: C: is OUT, D: the MS-DOS files."""
+def run_dosbox(args, out, cases=None, lay=None):
+    """Every DOSBox case in one run: C: is OUT, D: the MS-DOS files. cases
+    (DOSBOX_CASES by default) hold name, dos and arguments; lay (lay_out by
+    default) writes a case's files into its folder."""
+    cases = DOSBOX_CASES if cases is None else cases
+    lay = lay or lay_out
     shutil.rmtree(out, ignore_errors=True)
     home = os.path.join(out, "home")
     os.makedirs(home)
@@ -347,9 +351,9 @@ def run_dosbox(args, out):
         f.write(mark_batch())
     autoexec = ['mount c "%s"' % out, 'mount d "%s"' % os.path.join(args.msdos, "bin"), "c:",
                 "SET PATH=C:\\;", "SET COMSPEC=D:\\COMMAND.COM"]
-    for index, case in enumerate(DOSBOX_CASES, 1):
+    for index, case in enumerate(cases, 1):
         folder = "C%02d" % index
-        lay_out(case, os.path.join(out, folder))
+        lay(case, os.path.join(out, folder))
         os.symlink(folder, os.path.join(out, case.name))
         major, minor = case.dos.split(".")
         autoexec += ["ver set %d %d" % (int(major), int(minor)), "cd \\" + folder,
@@ -536,11 +540,12 @@ def check(args):
     return report("%s %s" % (args.machine, case.name), failures)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+def arguments(doc, modes, machines):
+    """The command line of a runner of cases under the real interpreter."""
+    parser = argparse.ArgumentParser(description=doc,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["run", "check", "list", "skip"])
-    parser.add_argument("--machine", choices=MACHINES, default="dosbox")
+    parser.add_argument("mode", choices=modes)
+    parser.add_argument("--machine", choices=machines, default="dosbox")
     parser.add_argument("--case")
     parser.add_argument("--pick")
     parser.add_argument("--rig")
@@ -548,7 +553,11 @@ def main():
     parser.add_argument("--sim")
     parser.add_argument("--out")
     parser.add_argument("--dosbox", default="dosbox")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def main():
+    args = arguments(__doc__, ["run", "check", "list", "skip"], MACHINES)
     sc.use_pick_sim(args.sim)
     if args.mode == "skip":
         print("SKIPPED: MS-DOS 4.00 (COMMAND.COM and kernels) not found in %s: the runs under a "
