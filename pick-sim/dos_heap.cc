@@ -14,7 +14,7 @@ namespace sim {
 // with 4-byte pointers.
 const DosBuild DOS_BUILDS[2] = {
     {"PICK.EXE", 0x09C0, 2, 18, 32},
-    {"PICK386.EXE", 0x4550, 4, 28, 52},
+    {"PICK386.EXE", 0x45B0, 4, 28, 52},
 };
 
 namespace {

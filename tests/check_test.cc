@@ -180,7 +180,7 @@ TEST(Check, MemoryOfTheDosBuilds) {
   for (int i = 1; i <= 500; ++i)
     big += "REM A title that takes room, number " + std::to_string(i) + ", to fill the heap\r\nGOTO E\r\n";
   // PICK.EXE reads all 500 and has room to lay out 398 of them; PICK386.EXE
-  // reads 425 (dos_memory_edge_* run the programs at their edges). The
+  // runs out reading entry 423 (dos_memory_edge_* run the programs at their edges). The
   // figures follow the heap starts in pick-sim/dos_heap.cc.
   SimResult menu = check("BIG.BAT", big);
   EXPECT_EQ(menu.status, 2);
@@ -189,14 +189,14 @@ TEST(Check, MemoryOfTheDosBuilds) {
                           "bytes)"),
             std::string::npos)
       << menu.out;
-  EXPECT_NE(menu.out.find("BIG.BAT:849: error: PICK386.EXE runs out of memory reading this "
-                          "entry, 424 of 500"),
+  EXPECT_NE(menu.out.find("BIG.BAT:847: error: PICK386.EXE runs out of memory reading this "
+                          "entry, 423 of 500"),
             std::string::npos)
       << menu.out;
   // Listed (-O), they are read only: PICK.EXE holds them.
   SimResult list = check("BIG.BAT", big, {"--tail", " -O"});
   EXPECT_EQ(list.out.find("PICK.EXE runs out"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("heap bytes used/there: PICK.EXE 44,176/56,896, PICK386.EXE >41,648"),
+  EXPECT_NE(list.out.find("heap bytes used/there: PICK.EXE 44,176/56,896, PICK386.EXE >41,552"),
             std::string::npos)
       << list.out;
 }

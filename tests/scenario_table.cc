@@ -254,7 +254,9 @@ bool fields_known(const Value& doc, Scenario* s) {
   std::string other;
   for (const auto& f : doc.fields)
     if (!known(f.first, PC98_FIELDS)) other += (other.empty() ? "" : ", ") + f.first;
-  if (!other.empty() || doc.field("batch") == nullptr || pc98->field("cursor_title") == nullptr ||
+  const Value* title = pc98->field("cursor_title");
+  if (!other.empty() || doc.field("batch") == nullptr || title == nullptr ||
+      title->kind != Value::STRING ||
       e == nullptr || e->field("exit_code") == nullptr || e->field("batch_position") == nullptr) {
     s->error = "a PC-98 scenario needs batch, pc98.cursor_title, expect.exit_code and "
                "expect.batch_position, and nothing of " + (other.empty() ? "the rest" : other);

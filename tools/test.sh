@@ -21,14 +21,6 @@ started=$(date +%s)
 tools/setup.sh build dos live pc98 fuzz dist
 logs=build/logs
 mkdir -p "$logs"
-if ! node tools/pc98/installed.js 2>/dev/null; then
-  echo "test: npm ci for tools/pc98 (log $logs/npm.log)"
-  npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error > "$logs/npm.log" 2>&1 || {
-    tail -n 20 "$logs/npm.log" >&2
-    echo "test: FAIL: npm ci for tools/pc98 failed" >&2
-    exit 1
-  }
-fi
 
 # A stage: one line, its output in a log, its time; the status in $status.
 stage() {
@@ -42,11 +34,21 @@ stage() {
   if [ "$status" = 0 ]; then echo "done ($seconds s)"; else echo "failed ($seconds s)"; fi
 }
 
+if ! node tools/pc98/installed.js 2>/dev/null; then
+  stage "npm ci for tools/pc98" "$logs/npm.log" \
+    npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error
+  if [ "$status" != 0 ]; then
+    tail -n 20 "$logs/npm.log" >&2
+    echo "test: FAIL: npm ci for tools/pc98 failed" >&2
+    exit 1
+  fi
+fi
+
 build_all() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_ALL_TESTS=ON &&
     cmake --build build
 }
-stage "configuring and building build/" "$logs/build.log" build_all
+stage "configuring and building" "$logs/build.log" build_all
 if [ "$status" != 0 ]; then
   tail -n 40 "$logs/build.log"
   echo "test: FAIL: the build failed (log $logs/build.log)"

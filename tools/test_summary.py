@@ -122,8 +122,7 @@ def main():
                   f"the end of its output:")
             print("\n".join(tail) if tail else "(no output)")
         block.append(f"ctest:      {len(cases)} tests: {passed} passed, {len(failed)} failed, "
-                     f"{len(skipped)} skipped ({duration(a.ctest_seconds)}; "
-                     f"log {a.logs}/ctest.log)")
+                     f"{len(skipped)} skipped ({duration(a.ctest_seconds)})")
         if failed:
             block.append("failed:     " + " ".join(n for n, _, _ in failed))
             problems.append(f"{len(failed)} test{'s' if len(failed) > 1 else ''} failed")
@@ -158,7 +157,7 @@ def main():
 
     ok = a.sanitizers == 0
     block.append("sanitizers: pick_tests and pick_cli_tests under ASan and UBSan: "
-                 f"{'passed' if ok else 'FAILED'} (log {a.logs}/sanitizers.log)")
+                 + ("passed" if ok else f"FAILED (log {a.logs}/sanitizers.log)"))
     if not ok:
         problems.append("the sanitizer run failed")
 
@@ -169,13 +168,14 @@ def main():
     findings = [l for l in fuzz_lines if "FINDING" in l]
     runs = sum(int(m.group(1)) for l in fuzz_lines for m in [re.search(r": (\d+) executions", l)] if m)
     if a.fuzz == 0 and fuzz_lines and not findings:
-        block.append(f"fuzz:       {len(fuzz_lines)} targets, {runs:,} executions: no finding "
-                     f"(log {a.logs}/fuzz.log)")
+        block.append(f"fuzz:       {len(fuzz_lines)} targets, {runs:,} executions: no finding")
     else:
         block.append(f"fuzz:       FAILED (log {a.logs}/fuzz.log)")
         block.extend("            " + l for l in findings)
         problems.append("the fuzz run found something" if findings else "the fuzz run failed")
 
+    # Each line fits an 80-column terminal: the logs are named once.
+    block.append(f"logs:       {a.logs}/: ctest.log, sanitizers.log, fuzz.log and each stage's")
     took = f" in {duration(a.seconds)}" if a.seconds else ""
     if problems:
         verdict = f"verdict:    FAIL{took}: " + "; ".join(problems)

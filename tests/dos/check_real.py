@@ -27,7 +27,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -161,7 +160,6 @@ CASES = [
          machine="boot330"),
 ]
 MACHINES = ["dosbox", "boot330"]
-BOOT_SECONDS = 40
 
 
 def expanded(data):
@@ -197,35 +195,20 @@ def run_boot(args):
     failed = 0
     for case in cases_of(args.machine):
         stage = os.path.join(out, case.name, "floppy")
-        home = os.path.join(out, case.name, "home")
-        os.makedirs(home)
         lay_out(case, stage)
         os.rename(os.path.join(stage, "X.BAT"), os.path.join(stage, "AUTOEXEC.BAT"))
         shutil.copy(args.pick, os.path.join(stage, "PICK.EXE"))
         with open(os.path.join(stage, "MARK.BAT"), "wb") as f:
             f.write(rc.mark_batch())
         image = os.path.join(out, case.name, "floppy.img")
-        rc.make_floppy(image, os.path.join(args.msdos, "bin", "v" + args.machine[4:]),
-                       [os.path.join(stage, n) for n in sorted(os.listdir(stage))])
-        conf = os.path.join(out, case.name, "dosbox.conf")
-        rc.dosbox_conf(conf, ['boot "%s"' % image])
-        dosbox = rc.run_quietly([args.dosbox, "-conf", conf, "-noconsole", "-exit"], BOOT_SECONDS,
-                                env={"HOME": home})
-        deadline = time.time() + BOOT_SECONDS
-        while time.time() < deadline and dosbox.poll() is None:
-            if rc.image_file(image, "DONE.TXT") is not None:
-                time.sleep(0.5)  # the writes of the line that wrote it
-                break
-            time.sleep(0.3)
-        if dosbox.poll() is None:
-            dosbox.terminate()
-        dosbox.wait()
+        done = rc.boot_floppy(args, os.path.join(out, case.name),
+                              os.path.join(args.msdos, "bin", "v" + args.machine[4:]), stage, image)
         log = rc.image_file(image, "LOG.TXT")
         if log is not None:
             with open(os.path.join(out, case.name, "LOG.TXT"), "wb") as f:
                 f.write(log)
-        if rc.image_file(image, "DONE.TXT") is None:
-            print("FAIL %s: AUTOEXEC.BAT wrote no DONE.TXT within %d s" % (case.name, BOOT_SECONDS))
+        if not done:
+            print("FAIL %s: AUTOEXEC.BAT wrote no DONE.TXT within %d s" % (case.name, rc.BOOT_SECONDS))
             failed = 1
     return failed
 

@@ -394,23 +394,12 @@ def image_file(image, name):
     return done.stdout if done.returncode == 0 else None
 
 
-def run_boot(args, out):
-    """Every case of the machine on one floppy, booted once; the run ends
-    when AUTOEXEC.BAT has written DONE.TXT. Each case's files are copied
-    out of the image into OUT/CASE."""
-    kernel = os.path.join(args.msdos, "bin", "v" + args.machine[4:])
-    shutil.rmtree(out, ignore_errors=True)
-    stage = os.path.join(out, "floppy")
+def boot_floppy(args, out, kernel, stage, image):
+    """Makes IMAGE of the kernel and the files of STAGE, boots it in DOSBox
+    (HOME in OUT/home) and waits until AUTOEXEC.BAT has written DONE.TXT;
+    False when it did not within BOOT_SECONDS."""
     home = os.path.join(out, "home")
-    os.makedirs(stage)
-    os.makedirs(home)
-    shutil.copy(args.pick, os.path.join(stage, "PICK.EXE"))
-    shutil.copy(args.rig, os.path.join(stage, "RIG.COM"))
-    with open(os.path.join(stage, "MARK.BAT"), "wb") as f:
-        f.write(mark_batch())
-    for case in cases_of(args.machine):
-        lay_out(case, stage)
-    image = os.path.join(out, "floppy.img")
+    os.makedirs(home, exist_ok=True)
     make_floppy(image, kernel, [os.path.join(stage, n) for n in sorted(os.listdir(stage))])
     conf = os.path.join(out, "dosbox.conf")
     dosbox_conf(conf, ['boot "%s"' % image])
@@ -427,6 +416,25 @@ def run_boot(args, out):
     if dosbox.poll() is None:
         dosbox.terminate()
     dosbox.wait()
+    return done
+
+
+def run_boot(args, out):
+    """Every case of the machine on one floppy, booted once; the run ends
+    when AUTOEXEC.BAT has written DONE.TXT. Each case's files are copied
+    out of the image into OUT/CASE."""
+    kernel = os.path.join(args.msdos, "bin", "v" + args.machine[4:])
+    shutil.rmtree(out, ignore_errors=True)
+    stage = os.path.join(out, "floppy")
+    os.makedirs(stage)
+    shutil.copy(args.pick, os.path.join(stage, "PICK.EXE"))
+    shutil.copy(args.rig, os.path.join(stage, "RIG.COM"))
+    with open(os.path.join(stage, "MARK.BAT"), "wb") as f:
+        f.write(mark_batch())
+    for case in cases_of(args.machine):
+        lay_out(case, stage)
+    image = os.path.join(out, "floppy.img")
+    done = boot_floppy(args, out, kernel, stage, image)
     # Every case shares the floppy's root: the same files for each.
     for case in cases_of(args.machine):
         folder = os.path.join(out, case.name)

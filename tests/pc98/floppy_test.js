@@ -4,7 +4,8 @@
 // only the test host and its helpers, no PICK.EXE, so what runs is what a
 // user would copy from the disk. The keys are pressed on the PC-98 keyboard;
 // the run must end with exit code 0 at the batch position after the chosen
-// title, with nothing on standard error and the menu on the screen. Then
+// title, with nothing on standard error and nothing of the menu left on the
+// screen (the batch file's exit sequence clears it). Then
 // the machine boots from the image, whose boot sector must say that it is
 // not a system disk.
 //
@@ -23,6 +24,7 @@ const path = require("path");
 
 const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
+const { TextEncoderSjis } = require("./fixtures");
 const SKIP = 77;
 
 // JMENU.BAT is examples/pc98-nihongo.bat: -D, Japanese titles. Down, Down,
@@ -49,32 +51,6 @@ function positionAfter(bytes, text) {
   if (at < 0) throw new Error(`${BATCH}: no line "${text}"`);
   const end = bytes.indexOf(0x0a, at);
   return end < 0 ? bytes.length : end + 1;
-}
-
-// Shift-JIS for the few characters needed, by decoding each double-byte
-// code once (Node decodes Shift-JIS but has no encoder).
-class TextEncoderSjis {
-  encode(text) {
-    if (!TextEncoderSjis.table) {
-      const table = new Map();
-      const dec = new TextDecoder("shift_jis");
-      for (let lead = 0x81; lead <= 0xef; lead++) {
-        if (lead > 0x9f && lead < 0xe0) continue;
-        for (let second = 0x40; second <= 0xfc; second++) {
-          const ch = dec.decode(Buffer.from([lead, second]));
-          if (ch.length === 1 && ch !== "\ufffd" && !table.has(ch)) table.set(ch, [lead, second]);
-        }
-      }
-      TextEncoderSjis.table = table;
-    }
-    const out = [];
-    for (const ch of text) {
-      if (ch.charCodeAt(0) < 0x80) out.push(ch.charCodeAt(0));
-      else if (TextEncoderSjis.table.has(ch)) out.push(...TextEncoderSjis.table.get(ch));
-      else throw new Error(`no Shift-JIS code for "${ch}"`);
-    }
-    return out;
-  }
 }
 
 // The test host, told to start the floppy's PICK.EXE: the host names
@@ -192,10 +168,11 @@ async function main() {
       problems.push(`batch position ${result.batchPosition}, expected ${position} (after "${CHOSEN}")`);
     const stderr = r.files["STDERR.TXT"];
     if (stderr && stderr.length) problems.push(`standard error: ${JSON.stringify(stderr.toString("latin1"))}`);
+    // JMENU.BAT clears the screen as pick ends: nothing of the menu stays.
     const screen = decodeDump(r.files["SCREEN.VRM"]);
     const rows = screen.rows.map((row) => row.trimEnd());
     for (const title of ["エディタ", "表計算", "通信ソフト"])
-      if (!rows.some((row) => row.includes(title))) problems.push(`the menu's "${title}" is not on the screen`);
+      if (rows.some((row) => row.includes(title))) problems.push(`the menu's "${title}" stayed on the screen`);
     if (problems.length) {
       problems.push("PC-98 screen:");
       rows.forEach((row, i) => row.trim() && problems.push(`${String(i + 1).padStart(2)}|${row}`));

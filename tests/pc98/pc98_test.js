@@ -41,35 +41,7 @@ const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
 
-// Shift-JIS encoding for the few characters of the fixtures, by decoding
-// every double-byte code once (Node has a Shift-JIS decoder, no encoder).
-class TextEncoderSjis {
-  constructor() {
-    if (!TextEncoderSjis.table) {
-      const table = new Map();
-      const dec = new TextDecoder("shift_jis");
-      for (let lead = 0x81; lead <= 0xfc; lead++) {
-        if (lead > 0x9f && lead < 0xe0) continue;
-        for (let second = 0x40; second <= 0xfc; second++) {
-          if (second === 0x7f) continue;
-          const ch = dec.decode(Buffer.from([lead, second]));
-          if (ch.length === 1 && ch !== "\ufffd" && !table.has(ch)) table.set(ch, [lead, second]);
-        }
-      }
-      for (let b = 0xa1; b <= 0xdf; b++) table.set(dec.decode(Buffer.from([b])), [b]);
-      TextEncoderSjis.table = table;
-    }
-  }
-  encode(text) {
-    const out = [];
-    for (const ch of text) {
-      if (ch.charCodeAt(0) < 0x80) out.push(ch.charCodeAt(0));
-      else if (TextEncoderSjis.table.has(ch)) out.push(...TextEncoderSjis.table.get(ch));
-      else throw new Error(`no Shift-JIS code for "${ch}"`);
-    }
-    return Buffer.from(out);
-  }
-}
+const { TextEncoderSjis } = require("./fixtures");
 
 const SCENARIO_DIR = path.join(ROOT, "tests", "scenarios");
 const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
@@ -91,7 +63,9 @@ const REFUSALS = {
   "refuse-on-8086": { cpu: "8086", about: "PICK386.EXE on an 8086 PC-98: exit 250, its one line on standard error, nothing else" },
   "refuse-on-286": { cpu: "286", about: "PICK386.EXE on an 80286 PC-98: exit 250, its one line on standard error, nothing else" },
 };
-const REFUSAL_LINE = "pick: the 386 build needs an 80386 or later; the 8086 PICK.EXE runs on any PC-9800\r\n";
+// In Japanese on a PC-9800, within 79 columns, naming the build to use.
+const REFUSAL_LINE = new TextEncoderSjis().encode(
+    "pick: 386 版はこの CPU では動きません。8086 版の \\PICK.EXE を使ってください\r\n");
 const REFUSAL_CODE = 250;
 
 // pick's ROLL keys on a PC-98 whose user has assigned them: the menu's page
@@ -134,8 +108,9 @@ async function checkRefusal(pc98, name, args) {
   if (real.exitCode !== REFUSAL_CODE) problems.push(`exit code ${real.exitCode}, expected ${REFUSAL_CODE}`);
   const before = s.position;
   if (real.batchPosition !== before) problems.push(`batch position ${real.batchPosition}, expected ${before} (unchanged)`);
-  if (real.stderr.toString("latin1") !== REFUSAL_LINE)
-    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, expected ${JSON.stringify(REFUSAL_LINE)}`);
+  if (!real.stderr.equals(REFUSAL_LINE))
+    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, ` +
+                  `expected ${JSON.stringify(REFUSAL_LINE.toString("latin1"))}`);
   if (real.stdout.length) problems.push(`standard output ${JSON.stringify(real.stdout.toString("latin1"))}`);
   if (real.console.length) problems.push(`console bytes ${JSON.stringify(real.console.toString("latin1"))}`);
   const shown = real.screen.rows.filter((r) => r.trim() && !isFunctionKeyLine(r));
@@ -225,9 +200,16 @@ function compareScreens(pc98Rows, simRows) {
 }
 
 // The one reverse-video run that rows 1-24 may hold: the cells of the
-// cursor entry's title.
+// cursor entry's title; none at all when the title is "" (a menu whose exit
+// sequence clears the screen leaves no cursor behind).
 function checkReverse(screen, title) {
   const problems = [];
+  if (title === "") {
+    const runs = [];
+    for (let r = 0; r < 24; r++) for (const [a, b] of screen.reverse[r]) runs.push(`${r + 1}:${a}-${b}`);
+    if (runs.length) problems.push(`reverse video at [${runs.join(", ")}] after the run, expected none`);
+    return problems;
+  }
   const needle = new TextEncoderSjis().encode(title);
   const rowsWithTitle = [];
   for (let r = 0; r < 24; r++) {

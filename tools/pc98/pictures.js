@@ -1,7 +1,8 @@
 // Regenerates docs/img/pc98-*.png: the menus of examples/pc98-*.bat as the
 // real PICK.EXE draws them on the emulated PC-9800. Each picture is taken
-// while the menu waits for a key (the examples use -N, so no blinking cursor
-// and no function-key line change the picture); Escape then ends the run.
+// while the menu waits for a key (the examples' start sequence hides the
+// cursor and the function-key line, so neither changes the picture); Escape
+// then ends the run.
 //
 //   node tools/pc98/pictures.js [--pick-exe FILE] [--pick-sim FILE] [--pick-scenario FILE]
 //                               [--host FILE] [--out DIR] [NAME...]
