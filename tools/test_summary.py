@@ -14,6 +14,7 @@ of each failed test comes first, above the block."""
 import argparse
 import re
 import sys
+import textwrap
 import xml.etree.ElementTree as ET
 
 OUTPUT_LINES = 30  # of a failed test's output, the last ones
@@ -148,11 +149,15 @@ def main():
     left_out = left_out_lines(a.build_log) if a.build_log else []
     for name, words in absent:
         names = by_fixture[name]
-        block.append(f"absent:     {name}: {len(names)} "
-                     f"test{'' if len(names) == 1 else 's'} skipped")
+        count = f"{len(names)} test{'' if len(names) == 1 else 's'}"
+        block.extend(textwrap.wrap(f"{name}: {count} skipped", 80,
+                                   initial_indent="absent:     ",
+                                   subsequent_indent=" " * 12))
         for line in left_out:
             if any(w in line for w in words):
-                block.append(f"              the build: {line}")
+                block.extend(textwrap.wrap(f"the build: {line}", 80,
+                                           initial_indent=" " * 14,
+                                           subsequent_indent=" " * 25))
         block.extend(wrapped(sorted(names)))
 
     ok = a.sanitizers == 0
