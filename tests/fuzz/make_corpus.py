@@ -238,6 +238,7 @@ def selection_seeds():
 def author_files():
     """Batch files as authors write them: the examples, the fixtures and
     the files that tests/dos/check_real.py runs under COMMAND.COM 4.00."""
+    sys.dont_write_bytecode = True  # check_real and what it imports leave no __pycache__
     sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
     import check_real
     files = [read(os.path.join("examples", name))
