@@ -64,12 +64,12 @@ void fatal(const char* message, int16_t code) {
   exit_program((uint8_t)code);
 }
 
-void refuse(const char* format, const char* detail, uint8_t code) {
+void fatal_always(const char* format, const char* detail, uint8_t code) {
   print_to(STDERR_HANDLE, format, program_name, detail);
   exit_program(code);
 }
 
-void unreadable(const char* name) { refuse("%s: can't read %s\n", name, 253); }
+void unreadable(const char* name) { fatal_always("%s: can't read %s\n", name, 253); }
 
 namespace {
 

@@ -22,14 +22,14 @@ void at_exit(void (*handler)());
 // Runs the exit handlers, then ends the process with code.
 NORETURN void exit_program(uint8_t code);
 
-// When messages_on, writes "<program_name>: <message>\n" to standard error;
-// then ends the run with code.
+// When messages_on (-S silences it), writes "<program_name>: <message>\n" to
+// standard error; then ends the run with code.
 NORETURN void fatal(const char* message, int16_t code);
 
-// Writes format to standard error, whatever messages_on says, with
-// program_name for its first "%s" and detail for a second one; then ends the
-// run with code.
-NORETURN void refuse(const char* format, const char* detail, uint8_t code);
+// fatal's unsilenced kin: writes format to standard error whatever
+// messages_on says (-S cannot silence it), with program_name for its first
+// "%s" and detail for a second one; then ends the run with code.
+NORETURN void fatal_always(const char* format, const char* detail, uint8_t code);
 
 // "<program_name>: can't read <name>", then the end of the run with 253.
 NORETURN void unreadable(const char* name);

@@ -31,6 +31,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
 import scenario as sc  # noqa: E402
 
@@ -105,7 +106,7 @@ class Runs:
         return name
 
     def scenarios(self):
-        return [sc.Scenario(os.path.join(self.folder, n + ".json")) for n in self.names]
+        return [s for s in sc.load_all(self.folder) if s.name in self.names]
 
     def run(self, args):
         scenarios = self.scenarios()
@@ -360,7 +361,8 @@ def main():
     args.host = os.path.join(args.build, "dos", "HOST.COM")
     if args.sim is None and os.path.exists(os.path.join(args.build, "pick-sim")):
         args.sim = os.path.join(args.build, "pick-sim")
-    sc.use_pick_sim(args.sim)  # it reads the key scripts
+    sc.use_pick_sim(args.sim)
+    sc.use_pick_scenario(os.path.join(args.build, "pick-scenario"))  # it reads the scenarios
     figures = measure(args)
     figures["status"] = "Measured with PICK.EXE in DOSBox through the DOS test host."
     exes = [("", args.pick)]

@@ -32,7 +32,7 @@
 #include "screen/layout.h"
 #include "screen/selection.h"
 #include "shell/batch.h"
-#include "tests/exit_trap.h"
+#include "tests/exit_jump.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ Counts count_menu() {
 // Runs body under the exit trap; false (and the benchmark failed) when the
 // program ended on the way.
 bool survives(benchmark::State& state, const std::function<void()>& body) {
-  int code = exit_trap::run(body);
+  int code = exit_jump::run(body);
   if (code == -1) return true;
   fail(state, "the run ended with exit code " + std::to_string(code) + ": " +
                   sim::stderr_bytes());
@@ -280,7 +280,7 @@ void BM_WholeRunByName(benchmark::State& state) {
   for (auto _ : state) {
     boot(path, {}, input);
     Clock::time_point begin = Clock::now();
-    int code = exit_trap::run([] { program_main(); });
+    int code = exit_jump::run([] { program_main(); });
     Clock::time_point end = Clock::now();
     if (code != 0) {
       fail(state, "exit code " + std::to_string(code));

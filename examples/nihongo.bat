@@ -1,5 +1,5 @@
 @ECHO OFF
-:PICK = -D -N
+:PICK = -D -B \e[>5h\e[>1h\e[2J -b \e[m\e[2J\e[>5l\e[>1l
 :TOP
 PICK
 GOTO END
@@ -19,6 +19,9 @@ SHOGI
 GOTO TOP
 ●終了
 GOTO END
+: -B はメニューを出す前に画面を消し（\e[2J）、カーソル（\e[>5h）と
+: ファンクションキーの表示（\e[>1h）を消します。-b は pick が終わるときに
+: 画面を消して、両方を元に戻します。
 : EDIT、CALC、PUZZLE、SHOGI は仮の名前です。お使いのプログラムのコマンドに
-: 書き換えてください。EDIT は MS-DOS 5 のエディタです。
+: 書き換えてください。
 :END

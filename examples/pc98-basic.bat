@@ -1,5 +1,5 @@
 @ECHO OFF
-:PICK = -N
+:PICK = -B \e[>5h\e[>1h\e[2J -b \e[m\e[2J\e[>5l\e[>1l
 :TOP
 PICK
 GOTO END
@@ -12,20 +12,23 @@ GOTO TOP
 REM Communications
 COMM
 GOTO TOP
-REM Format the floppy disk in drive B:
-ECHO FORMAT B: erases the floppy disk in drive B:.
-ECHO To stop here, press STOP or CTRL+C.
+REM Files of this directory
+DIR /W
 PAUSE
-FORMAT B:
 GOTO TOP
-REM Copy the floppy disk in drive B:
-ECHO DISKCOPY B: B: copies the floppy disk in drive B: to another one.
-ECHO To stop here, press STOP or CTRL+C.
+REM Version of MS-DOS
+VER
 PAUSE
-DISKCOPY B: B:
 GOTO TOP
 REM Quit
+: -B はメニューを出す前に画面を消し（\e[2J）、カーソル（\e[>5h）と
+: ファンクションキーの表示（\e[>1h）を消します。-b は pick が終わるときに
+: 画面を消して、両方を元に戻します。
+: EDIT、CALC、COMM は仮の名前です。お使いのプログラムのコマンドに書き換えて
+: ください。
+: Here -B clears the screen (\e[2J) and hides the cursor (\e[>5h) and the
+: function-key line (\e[>1h) before the menu; -b clears the screen when
+: pick ends and shows both again.
 : EDIT, CALC and COMM stand in for your own programs: put their commands in
-: their place. EDIT is the editor of MS-DOS 5. FORMAT and DISKCOPY work on
-: drive B: and ask before they act.
+: their place.
 :END

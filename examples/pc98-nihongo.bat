@@ -1,5 +1,5 @@
 @ECHO OFF
-:PICK = -D -N
+:PICK = -D -B \e[>5h\e[>1h\e[2J -b \e[m\e[2J\e[>5l\e[>1l
 :TOP
 PICK
 GOTO END
@@ -13,14 +13,14 @@ GOTO TOP
 ●通信ソフト
 COMM
 GOTO TOP
-●フロッピーの初期化 (B:)
-ECHO ドライブ B: のフロッピーディスクを初期化します。
-ECHO 中止するときは、STOP キーか CTRL+C を押してください。
+●ファイルの一覧
+DIR /W
 PAUSE
-FORMAT B:
 GOTO TOP
 ●終了
+: -B はメニューを出す前に画面を消し（\e[2J）、カーソル（\e[>5h）と
+: ファンクションキーの表示（\e[>1h）を消します。-b は pick が終わるときに
+: 画面を消して、両方を元に戻します。
 : EDIT、CALC、COMM は仮の名前です。お使いのプログラムのコマンドに書き換えて
-: ください。EDIT は MS-DOS 5 のエディタです。FORMAT はドライブ B: の
-: フロッピーディスクを初期化します。実行する前に確かめます。
+: ください。
 :END

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "shell/batch.h"
+#include "shell/batch_position.h"
 
 // One title of the menu; also a name of the NameList and the head of a list.
 struct MenuEntry {

@@ -90,7 +90,7 @@ int16_t scan_batch_file(const char* name) {
 
   TextFile* file = open_text_file(name);
   if (file == nullptr) {
-    refuse("%s: cant't open %s\n", name, 253);
+    fatal_always("%s: cant't open %s\n", name, 253);
   }
   current_entry_count = 0;
 

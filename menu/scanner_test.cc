@@ -192,7 +192,7 @@ TEST_F(ScannerTest, ErrorsEndTheRun) {
   EXPECT_EQ(exit_trap::run([&] { scan_batch_file(name); }), 253);
   EXPECT_EQ(sim::stderr_bytes(), "pick: cant't open /nonexistent/X.BAT\r\n");
 
-  const std::string bad_option = "REM a\n:PICK=-q\n";  // outlives the jump out of the scan
+  const std::string bad_option = "REM a\n:PICK=-q\n";
   boot("C:\\MENU.BAT", &bad_option);
   name = open_batch_context();
   EXPECT_EQ(exit_trap::run([&] { scan_batch_file(name); }), 1);

@@ -95,9 +95,17 @@ TEST_F(LettersTest, Pairs) {
   };
   for (auto& c : cases) {
     SetUp();
-    EXPECT_EQ(apply('L', c.argument), c.code) << c.argument;
-    EXPECT_EQ(settings.origin_column, c.column) << c.argument;
-    EXPECT_EQ(settings.origin_row, c.row) << c.argument;
+    // A refused pair may be stored in part: the origin as the run left it.
+    std::string origin;
+    int code = exit_trap::run(
+        [&] { apply_option('L', c.argument, SOURCE_COMMAND_LINE); },
+        [] {
+          return std::to_string(settings.origin_column) + "," +
+                 std::to_string(settings.origin_row);
+        },
+        &origin);
+    EXPECT_EQ(code, c.code) << c.argument;
+    EXPECT_EQ(origin, std::to_string(c.column) + "," + std::to_string(c.row)) << c.argument;
   }
   SetUp();
   apply('D', nullptr);

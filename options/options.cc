@@ -15,6 +15,15 @@ const char SOURCE_ENVIRONMENT[] = "environment strings";
 const char SOURCE_COMMAND_LINE[] = "command line";
 const char SOURCE_BATCH_FILE[] = "batch file";
 
+namespace {
+
+// The letter of the option error for a word that is no option or whose
+// letter refused it: on the console it takes back the message's "-", so
+// the whole word stands where the letter would.
+const uint8_t BACKSPACE = 0x08;
+
+}  // namespace
+
 int16_t split_words(char* text, char* word0, char** words) {
   int16_t n = 1;
   uint8_t quote = 0;  // the open quote character, 0 when none
@@ -96,7 +105,7 @@ int16_t parse_options(int16_t count, char** words, const char* source_name) {
       const char* word = option_index < count && words[option_index] != nullptr
                              ? words[option_index]
                              : words[option_index - 1];
-      option_error(source_name, 0x08, word);
+      option_error(source_name, BACKSPACE, word);
     }
   }
 }

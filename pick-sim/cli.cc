@@ -398,7 +398,8 @@ const OptionRow OPTIONS[] = {
      }},
     {"report", "FILE",
      "writes JSON: exit_code, batch_position,\n"
-     "continues_at_line, continues_with, interrupt_calls",
+     "continues_at_line, continues_with, interrupt_calls;\n"
+     "with --to-dos, what the conversion changed",
      [](Parse& p, const std::string& v, std::string*) {
        p.inv->report_file = v;
        return true;

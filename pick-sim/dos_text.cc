@@ -17,8 +17,12 @@ const CodePair SJIS_TABLE[] = {
 #include "sjis_table.inc"
 };
 
-// Decodes one UTF-8 character at bytes[i]; returns its length, 0 for bytes
-// that are no UTF-8.
+const char BOM[] = "\xEF\xBB\xBF";
+
+bool has_bom(const std::string& bytes) { return bytes.compare(0, 3, BOM) == 0; }
+
+}  // namespace
+
 size_t utf8_char(const std::string& bytes, size_t i, uint32_t* code_point) {
   unsigned char b = (unsigned char)bytes[i];
   size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
@@ -34,12 +38,6 @@ size_t utf8_char(const std::string& bytes, size_t i, uint32_t* code_point) {
   *code_point = c;
   return n;
 }
-
-const char BOM[] = "\xEF\xBB\xBF";
-
-bool has_bom(const std::string& bytes) { return bytes.compare(0, 3, BOM) == 0; }
-
-}  // namespace
 
 bool looks_like_utf8(const std::string& bytes) {
   if (has_bom(bytes)) return true;
@@ -70,9 +68,13 @@ uint16_t sjis_code(uint32_t code_point) {
   return 0;
 }
 
-bool to_dos_text(const std::string& bytes, std::string* dos, DosTextFault* fault) {
+bool to_dos_text(const std::string& bytes, std::string* dos, DosTextFault* fault,
+                 DosTextChanges* changes) {
+  DosTextChanges seen;
   std::string text;
   if (looks_like_utf8(bytes)) {
+    seen.from_utf8 = true;
+    seen.byte_order_mark = has_bom(bytes);
     long line = 1, column = 0;
     for (size_t i = has_bom(bytes) ? 3 : 0; i < bytes.size();) {
       uint32_t c = 0;
@@ -101,7 +103,11 @@ bool to_dos_text(const std::string& bytes, std::string* dos, DosTextFault* fault
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
       *dos += "\r\n";
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      } else {
+        ++(text[i] == '\r' ? seen.cr_alone : seen.lf_alone);
+      }
     } else {
       *dos += text[i];
     }
@@ -109,7 +115,11 @@ bool to_dos_text(const std::string& bytes, std::string* dos, DosTextFault* fault
   // A last line without its end gets one; a closing Ctrl-Z stays last.
   size_t end = dos->size();
   if (end > 0 && (*dos)[end - 1] == '\x1A') --end;
-  if (end > 0 && (*dos)[end - 1] != '\n') dos->insert(end, "\r\n");
+  if (end > 0 && (*dos)[end - 1] != '\n') {
+    dos->insert(end, "\r\n");
+    seen.last_line_end = true;
+  }
+  if (changes != nullptr) *changes = seen;
   return true;
 }
 

@@ -4,7 +4,8 @@
 // console-to-terminal translation, and the restoring at the end, also from
 // a signal handler; pick's streams held while the menu's screen is up, and
 // translated to UTF-8 when asked. A terminal too small for the menu is
-// named before the menu starts; a resized one is drawn again.
+// named instead of the menu, before it starts and whenever a resize makes
+// it so, and the menu waits for the room; a resized one is drawn again.
 #include "pick-sim/live_terminal.h"
 
 #include <errno.h>
@@ -60,6 +61,7 @@ struct Terminal {
   long long last_byte_ms = 0;  // when the last key byte came
   std::vector<std::pair<int, std::string>> held;  // stream output for the end
   int columns = 0, rows = 0;  // the terminal's size, 0 when unknown
+  bool cramped = false;  // the menu is off the screen: the size note stands instead
   struct sigaction old_resize;
   bool resize_installed = false;
 };
@@ -139,37 +141,73 @@ void remove_handlers() {
 
 void say(const std::string& text) { write_all(terminal().fd, text.data(), text.size()); }
 
-// A terminal that cuts off a page of the menu is named before the menu
-// starts, with what it needs; the menu starts on a key, or as soon as the
-// terminal is made large enough. The console's own screen is 80x25, or 80x24
-// while the function-key line is shown, so most menus fit 80x24.
-void wait_for_room() {
+void live_end();
+
+[[noreturn]] void terminal_gone() {
+  live_end();
+  static const char message[] = "pick-sim: the terminal is gone\n";
+  write_all(2, message, sizeof message - 1);
+  end_process(KEYS_RAN_OUT);
+}
+
+// The note that names the size the menu needs, when this terminal would cut
+// a page of it off; "" when every page fits. The console's own screen is
+// 80x25, or 80x24 while the function-key line is shown, so most menus fit
+// 80x24.
+std::string size_note() {
   Terminal& t = terminal();
+  if (t.columns == 0) return "";
   MenuExtent need = menu_extent(t.columns, t.rows);
-  if (need.page == 0 || t.columns == 0) return;
+  if (need.page == 0) return "";
   auto size = [](int columns, int rows) {
     return std::to_string(columns) + "x" + std::to_string(rows);
   };
-  say("pick-sim: page " + std::to_string(need.page) + " of the menu needs a terminal of " +
-      size(need.columns, need.rows) + ", this one is " + size(t.columns, t.rows) +
-      ";\r\npick-sim: make it larger, or press a key to show the menu cut off\r\n");
+  return "pick-sim: page " + std::to_string(need.page) + " of the menu needs a terminal of " +
+         size(need.columns, need.rows) + ", this one is " + size(t.columns, t.rows) +
+         ";\r\npick-sim: make it larger, or press Ctrl-C to stop\r\n";
+}
+
+// What is typed while the size note stands is dropped, since the menu it
+// would act on cannot be seen; Ctrl-C stops pick-sim. Waits up to wait_ms
+// for it.
+void drop_typed(int wait_ms) {
+  Terminal& t = terminal();
+  struct pollfd p = {t.fd, POLLIN, 0};
+  int ready = poll(&p, 1, wait_ms);
+  if (ready <= 0) return;  // nothing, or a signal (a resize)
+  if ((p.revents & POLLIN) == 0) terminal_gone();
+  uint8_t block[64];
+  ssize_t n = read(t.fd, block, sizeof block);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
+  if (n > 0 && memchr(block, 0x03, (size_t)n) != nullptr) {
+    if (t.mode == Mode::live) {
+      live_end();
+    } else {  // still before the menu: the terminal as it was
+      restore_now(false);
+      remove_handlers();
+    }
+    static const char message[] = "pick-sim: stopped: the terminal is too small for the menu\n";
+    write_all(2, message, sizeof message - 1);
+    end_process(KEYS_RAN_OUT);
+  }
+}
+
+// Before the menu starts: a terminal that cuts off a page of it is named,
+// with what the menu needs, again after each resize that leaves it too
+// small, and the menu starts once it is large enough.
+void wait_for_room() {
+  std::string note = size_note();
+  if (note.empty()) return;
+  say(note);
   for (;;) {
     if (resized) {
       resized = 0;
-      if (read_size() && menu_extent(t.columns, t.rows).page == 0) return;
+      if (!read_size()) continue;
+      note = size_note();
+      if (note.empty()) return;
+      say(note);
     }
-    struct pollfd p = {t.fd, POLLIN, 0};
-    int ready = poll(&p, 1, 200);
-    if (ready > 0) {
-      // A key starts the menu and is used up; a terminal that hung up is
-      // found out by the menu's first poll.
-      uint8_t block[64];
-      if ((p.revents & POLLIN) != 0) {
-        ssize_t ignored = read(t.fd, block, sizeof block);
-        (void)ignored;
-      }
-      return;
-    }
+    drop_typed(200);
   }
 }
 
@@ -222,15 +260,6 @@ void flush_output() {
   t.output.clear();
 }
 
-void live_end();
-
-[[noreturn]] void terminal_gone() {
-  live_end();
-  static const char message[] = "pick-sim: the terminal is gone\n";
-  write_all(2, message, sizeof message - 1);
-  end_process(KEYS_RAN_OUT);
-}
-
 bool live_console() {
   Terminal& t = terminal();
   if (t.mode == Mode::undecided) t.mode = start() ? Mode::live : Mode::scripted;
@@ -240,25 +269,46 @@ bool live_console() {
 void live_put(uint8_t byte) {
   Terminal& t = terminal();
   t.console += (char)byte;
+  if (t.cramped) return;  // drawn with the rest once there is room
   t.output += t.screen.put(byte);
   if (t.output.size() >= OUTPUT_FLUSH) flush_output();
 }
 
 // After a resize the terminal may have cut or moved what it showed: the
-// screen again, from every console byte of the run.
-void redraw() {
+// screen again, from every console byte of the run; cleared first unless
+// inline, or when the size note stood there.
+void redraw(bool clear) {
+  Terminal& t = terminal();
+  t.screen = ConsoleToTerminal();
+  t.output = clear ? "\x1b[m\x1b[H\x1b[2J" : "";
+  for (char c : t.console) t.output += t.screen.put((uint8_t)c);
+}
+
+// A resize: the menu again, or, in a terminal that now cuts a page off,
+// the size note in its place until there is room.
+void resize_now() {
   Terminal& t = terminal();
   read_size();
-  t.screen = ConsoleToTerminal();
-  t.output = t.choices.inline_screen ? "" : "\x1b[m\x1b[H\x1b[2J";
-  for (char c : t.console) t.output += t.screen.put((uint8_t)c);
+  std::string note = size_note();
+  if (!note.empty()) {
+    t.cramped = true;
+    t.output.clear();
+    say("\x1b[m\x1b[H\x1b[2J" + note);
+    return;
+  }
+  redraw(t.cramped || !t.choices.inline_screen);
+  t.cramped = false;
 }
 
 int16_t live_poll() {
   Terminal& t = terminal();
   if (resized) {
     resized = 0;
-    redraw();
+    resize_now();
+  }
+  if (t.cramped) {
+    drop_typed(IDLE_POLL_MS);
+    return -1;
   }
   flush_output();  // the screen is complete before pick waits
   uint8_t code;

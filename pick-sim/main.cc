@@ -115,7 +115,8 @@ int convert_and_check() {
   if (!invocation.to_dos_file.empty()) {
     std::string dos;
     sim::DosTextFault fault;
-    if (!sim::to_dos_text(batch_contents, &dos, &fault)) {
+    sim::DosTextChanges changes;
+    if (!sim::to_dos_text(batch_contents, &dos, &fault, &changes)) {
       char code[16];
       snprintf(code, sizeof code, "U+%04X", (unsigned)fault.code_point);
       fprintf(stderr,
@@ -126,6 +127,7 @@ int convert_and_check() {
       return sim::CHECK_ERRORS;
     }
     write_file(invocation.to_dos_file, dos);
+    if (!invocation.report_file.empty()) write_file(invocation.report_file, sim::changes_json(changes));
     if (!invocation.check) return 0;
     path = invocation.to_dos_file;
     batch_contents = dos;

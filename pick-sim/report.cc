@@ -28,6 +28,14 @@ std::string json_quote(const std::string& utf8) {
   return out + "\"";
 }
 
+std::string changes_json(const DosTextChanges& c) {
+  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  return "{\n  \"from_utf8\": " + flag(c.from_utf8) + ",\n  \"byte_order_mark\": " +
+         flag(c.byte_order_mark) + ",\n  \"lf_alone\": " + std::to_string(c.lf_alone) +
+         ",\n  \"cr_alone\": " + std::to_string(c.cr_alone) + ",\n  \"last_line_end\": " +
+         flag(c.last_line_end) + "\n}\n";
+}
+
 std::string report_json(int exit_code, uint32_t position, const std::string& contents,
                         bool contents_known, const std::vector<InterruptCall>& calls) {
   long line = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pick-sim/dos_text.h"
 #include "platform/sim/sim.h"
 
 namespace sim {
@@ -16,6 +17,10 @@ namespace sim {
 // contents_known is false).
 std::string report_json(int exit_code, uint32_t position, const std::string& contents,
                         bool contents_known, const std::vector<InterruptCall>& calls);
+
+// What --to-dos changed, as JSON: from_utf8, byte_order_mark, lf_alone,
+// cr_alone, last_line_end.
+std::string changes_json(const DosTextChanges& changes);
 
 // The booted machine's memory image as JSON: its map (first_block,
 // program_psp, batch_block, position_offset) and its regions, each a

@@ -36,21 +36,27 @@ bool next_text_block(File* file) {
 }
 
 // Reads one line into line; whole: the rest of a line longer than size - 1
-// bytes is passed over, so that it is no line of its own. Returns false,
+// bytes is passed over, so that it is no line of its own, and line_starts
+// (file, at) is told where that rest starts. Returns false,
 // with nothing read, at the end of the input and after a failed read: a
 // line cut short by the failure is dropped, so no caller acts on half a
 // line. A byte at a time: this reads the names of standard input, and the
 // few title lines that cross the end of a block.
-template <typename File, bool (*fill)(File*)>
+template <typename File, bool (*fill)(File*), void (*line_starts)(File*, uint16_t)>
 bool take_text_line(File* file, char* line, uint16_t size, bool whole) {
   if (size == 0) return false;
   char* out = line;
   char* const last = line + (size - 1);  // the place of the NUL
+  bool in_rest = false;
   while ((out != last || whole) &&
          (file->next != file->length || next_text_block<File, fill>(file))) {
+    // Once the line is full, the rest of a whole line is passed over.
+    if (out == last && !in_rest) {
+      in_rest = true;
+      line_starts(file, (uint16_t)file->next);
+    }
     char c = file->block[file->next++];
     if (c == '\r') continue;
-    // Once the line is full, the rest of a whole line is passed over.
     if (out != last) *out++ = c;
     if (c == '\n') break;
   }
@@ -108,5 +114,5 @@ char* take_title_line(File* file, char* spare, uint16_t size, const char* firsts
     p = line_feed + 1;
   }
   file->next = (uint16_t)(p - file->block);
-  return take_text_line<File, fill>(file, spare, size, true) ? spare : NULL;
+  return take_text_line<File, fill, line_starts>(file, spare, size, true) ? spare : NULL;
 }

@@ -28,8 +28,8 @@ inline void names_from_stdin() {
   }
   // The names after a failed read are unknown: choosing by the ones before
   // it could pick the wrong entry.
-  if (text_file_failed(input)) refuse("%s: can't read standard input\n", NULL, 253);
-  if (!reopen_stdin_on_console()) refuse("%s: cant't open \"CON\"\n", NULL, 251);
+  if (text_file_failed(input)) fatal_always("%s: can't read standard input\n", NULL, 253);
+  if (!reopen_stdin_on_console()) fatal_always("%s: cant't open \"CON\"\n", NULL, 251);
 }
 
 inline void prepare_console() {

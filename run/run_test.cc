@@ -17,6 +17,7 @@ struct Result {
   int code;
   std::string out, err;
   uint32_t position;
+  std::vector<std::string> names;  // the name list as the run left it
 };
 
 // Runs the program to its end; the batch position starts at 36, where the
@@ -26,8 +27,19 @@ Result run(sim::Machine machine) {
   if (machine.batch_name.empty()) machine.batch_name = WORKED;
   machine.batch_position = 36;
   sim::boot(machine);
-  int code = exit_trap::run([] { program_main(); });
-  return {code, sim::stdout_bytes(), sim::stderr_bytes(), sim::batch_position()};
+  std::string names;
+  int code = exit_trap::run([] { program_main(); },
+                            [] {
+                              std::string joined;
+                              for (MenuEntry* e = name_list.next; e != nullptr; e = e->next)
+                                joined += std::string(e->title) + '\n';
+                              return joined;
+                            },
+                            &names);
+  std::vector<std::string> list;
+  for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1)
+    list.push_back(names.substr(at, end - at));
+  return {code, sim::stdout_bytes(), sim::stderr_bytes(), sim::batch_position(), list};
 }
 
 Result run_tail(const std::string& tail) {
@@ -35,12 +47,6 @@ Result run_tail(const std::string& tail) {
   m.tail = tail;
   m.keys = {0x1b};  // a run that reaches the menu cancels it
   return run(m);
-}
-
-std::vector<std::string> names() {
-  std::vector<std::string> out;
-  for (MenuEntry* e = name_list.next; e != nullptr; e = e->next) out.push_back(e->title);
-  return out;
 }
 
 TEST(RunTest, EndsWithoutAScreen) {
@@ -78,13 +84,13 @@ TEST(RunTest, NamesFromStandardInputComeFirst) {
   m.keys = {0x1b};
   Result r = run(m);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(names(), (std::vector<std::string>{"B", "", "A", "C"}));
+  EXPECT_EQ(r.names, (std::vector<std::string>{"B", "", "A", "C"}));
 
   m.stdin_bytes = "";
   m.tail = "";
   r = run(m);
   EXPECT_EQ(r.code, 0);
-  EXPECT_TRUE(names().empty());
+  EXPECT_TRUE(r.names.empty());
 
   m.stdin_bytes = "nothing\npuzzle\n";
   r = run(m);

@@ -21,9 +21,9 @@ inline bool is_pc98_key_letter(int16_t code) {
 }
 
 // The PC-9800's key table: ROLL UP, then ROLL DOWN; the codes they send
-// while the menu runs, and the user's own.
+// while the menu runs (the selection loop's page keys), and the user's own.
 const uint8_t ROLL_UP = 0x15, READ_ENTRY = 0x0C, WRITE_ENTRY = 0x0D;
-uint8_t roll_codes[12] = {0x0E, 0, 0, 0, 0, 0, 0x10};
+uint8_t roll_codes[12] = {NEXT_PAGE_CODE, 0, 0, 0, 0, 0, PREVIOUS_PAGE_CODE};
 uint8_t users_roll_codes[12];
 
 // INT DCh is NEC's MS-DOS's, on the PC-9800 only, and its vector alone could

@@ -17,6 +17,11 @@ int16_t poll_console_key();
 // follows it.
 int16_t read_key(int16_t cursor, int16_t entry_count, int16_t page_number);
 
+// The codes of the selection loop's page keys, Ctrl+N and Ctrl+P, which its
+// key table acts on: also what ROLL UP and ROLL DOWN send (begin_keys).
+const uint8_t NEXT_PAGE_CODE = 0x0E;
+const uint8_t PREVIOUS_PAGE_CODE = 0x10;
+
 // Readies the keys for the menu: nothing held over from before, and on a
 // PC-9800 (unless keys come only from the key interrupt) ROLL UP sends
 // Ctrl+N (next page) and ROLL DOWN Ctrl+P (previous page) until the exit,

@@ -36,19 +36,20 @@ std::string codes_read(const sim::Machine& m) {
   init_settings();
   settings.escape_disabled = 1;
   sim::boot(m);
-  std::string codes;
-  exit_trap::run([&] {
-    begin_keys();
-    for (;;) {
-      static const char DIGITS[] = "0123456789ABCDEF";
-      int16_t code = read_key(1, 1, 1);
-      if (!codes.empty()) codes += ' ';
-      codes += DIGITS[(code >> 4) & 15];
-      codes += DIGITS[code & 15];
-    }
-  });
-  exit_trap::run([] { exit_program(0); });  // the handlers left registered
-  return codes;
+  std::string codes, read;
+  exit_trap::run(
+      [&] {
+        begin_keys();
+        for (;;) {
+          static const char DIGITS[] = "0123456789ABCDEF";
+          int16_t code = read_key(1, 1, 1);
+          if (!codes.empty()) codes += ' ';
+          codes += DIGITS[(code >> 4) & 15];
+          codes += DIGITS[code & 15];
+        }
+      },
+      [&] { return codes; }, &read);
+  return read;
 }
 
 TEST(ConsoleKeys, AnEscapeIsEscapeOnlyWhenNothingOfItsKeyFollows) {
@@ -105,12 +106,17 @@ struct RollRun {
 RollRun roll_run(sim::Machine m, const std::function<void()>& body) {
   RollRun r;
   sim::boot(m);
-  exit_trap::run([&] {
-    begin_keys();
-    r.up_during = sim::roll_key(0);
-    r.down_during = sim::roll_key(1);
-    body();
-  });
+  std::string during;
+  exit_trap::run(
+      [&] {
+        begin_keys();
+        r.up_during = sim::roll_key(0);
+        r.down_during = sim::roll_key(1);
+        body();
+      },
+      [&] { return r.up_during + '\n' + r.down_during; }, &during);
+  r.up_during = during.substr(0, during.find('\n'));
+  r.down_during = during.substr(during.find('\n') + 1);
   r.calls = sim::key_table_calls();
   r.up_after = sim::roll_key(0);
   r.down_after = sim::roll_key(1);

@@ -43,8 +43,8 @@ struct KeyAction {
 
 // The keys that act on their own (one code).
 const KeyAction PLAIN_KEYS[] = {
-    {0x0E, NEXT_PAGE},       // Ctrl+N
-    {0x10, PREVIOUS_PAGE},   // Ctrl+P
+    {NEXT_PAGE_CODE, NEXT_PAGE},          // Ctrl+N
+    {PREVIOUS_PAGE_CODE, PREVIOUS_PAGE},  // Ctrl+P
     {0x01, ROW_START},       // Ctrl+A
     {0x06, ROW_END},         // Ctrl+F
     {0x03, COLUMN_BOTTOM},   // Ctrl+C

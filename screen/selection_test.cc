@@ -46,8 +46,6 @@ class Selection : public ::testing::Test {
   Outcome run(const std::vector<test_menu::Page>& pages,
               const std::vector<uint8_t>& keys,
               const std::vector<uint16_t>* answers = nullptr) {
-    // A run that ran out of keys left its exit handlers registered.
-    exit_trap::run([] { exit_program(0); });
     sim::Machine machine;
     machine.keys = keys;
     if (answers != nullptr) machine.interrupts[KEY_INTERRUPT] = *answers;
@@ -55,11 +53,16 @@ class Selection : public ::testing::Test {
     test_menu::build(pages);
     Outcome out{};
     out.result = -1;
-    out.code = exit_trap::run([&] {
-      out.result = selection_loop();
-      out.page = place_of(current_page);
-      exit_program(0);
-    });
+    std::string ended;
+    out.code = exit_trap::run(
+        [&] {
+          out.result = selection_loop();
+          out.page = place_of(current_page);
+          exit_program(0);
+        },
+        [&] { return std::to_string(out.result) + " " + std::to_string(out.page); }, &ended);
+    out.result = atoi(ended.c_str());
+    out.page = atoi(ended.c_str() + ended.find(' ') + 1);
     out.console = sim::console_bytes();
     out.calls = sim::interrupt_calls();
     return out;

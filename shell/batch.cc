@@ -150,18 +150,19 @@ int16_t locate_batch_block(uint16_t* segment) {
 
 char* open_batch_context() {
   uint8_t major = dos_major_version();
-  if (major != 3 && major != 5) refuse("%s: require MS-DOS version 3.xx or 5.x ", NULL, 10);
+  if (major != 3 && major != 5)
+    fatal_always("%s: require MS-DOS version 3.xx or 5.x ", NULL, 10);
   uint16_t block = 0;
   switch (locate_batch_block(&block)) {
-    case BLOCK_NO_INTERPRETER: refuse("%s: can't found COMMAND.COM\n", NULL, 13);
+    case BLOCK_NO_INTERPRETER: fatal_always("%s: can't found COMMAND.COM\n", NULL, 13);
     case BLOCK_NO_BATCH:
-      refuse("%s: \x83\x6f\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc"
-             "\x92\x86\x82\xc5\x8e\x67\x97\x70\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\n",
-             NULL, 12);
+      fatal_always("%s: \x83\x6f\x83\x62\x83\x60\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc"
+                   "\x92\x86\x82\xc5\x8e\x67\x97\x70\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\n",
+                   NULL, 12);
     case BLOCK_WRONG_LAYOUT:
-      refuse("%s: COMMAND.COM \x82\xcc\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x82\xaa"
-             "\x88\xe1\x82\xa2\x82\xdc\x82\xb7\n",
-             NULL, 11);
+      fatal_always("%s: COMMAND.COM \x82\xcc\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x82\xaa"
+                   "\x88\xe1\x82\xa2\x82\xdc\x82\xb7\n",
+                   NULL, 11);
     default: break;
   }
   const Layout& layout = layout_for(major);

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-typedef uint32_t BatchPosition;  // byte offset in the batch file as stored
+#include "shell/batch_position.h"
 
 struct FarAddress {
   uint16_t segment;

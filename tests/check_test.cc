@@ -48,22 +48,41 @@ TEST(Check, EveryFindingOnItsLine) {
        "2: error: the line ends in LF alone (2 lines of the file do)", 2},
       {"CR alone", "PICK\r\nREM A\rGOTO E\r\n:E\r\n",
        "2: error: the line ends in CR without LF", 2},
-      {"last line", "PICK\r\nREM A\r\nGOTO E\r\n:E",
-       "4: warning: the last line does not end in CR LF", 1},
+      {"last line runs pick", "GOTO M\r\nREM A\r\nEXIT\r\n:M\r\nPICK",
+       "5: error: this last line runs pick but does not end in CR LF", 2},
+      {"last line's GOTO", dos({"PICK", "GOTO E", "REM A", "GOTO E", ":E"}) + "IF EXIST X GOTO E",
+       "6: error: this last line does not end in CR LF: COMMAND.COM ends the batch file when it "
+       "reads the end of the file, so its GOTO does nothing", 2},
       {"Ctrl-Z", dos({"PICK", "REM A", "GOTO E", ":E"}) + "\x1A" + dos({"REM B"}),
        "5: error: Ctrl-Z inside the file: pick and COMMAND.COM stop reading here, and 1 more lines",
        2},
-      {"long line", dos({"PICK", "REM A", "ECHO " + std::string(123, 'x'), "GOTO E", ":E"}),
-       "3: warning: the line is 128 bytes long", 1},
+      {"long line", dos({"PICK", "REM A", "ECHO %%" + std::string(122, 'x'), "GOTO E", ":E"}),
+       "3: warning: COMMAND.COM reads this line as 128 bytes and runs only the first 127", 1},
       {"runs on", dos({"PICK", "GOTO E", "REM A", "ECHO A", "IF ERRORLEVEL 1 GOTO E", "REM B",
                        "GOTO E", ":E"}),
        "3: warning: the commands of \"A\" run on into the entry \"B\" (line 6)", 1},
-      {"no label", dos({"PICK", "REM A", "GOTO NOWHERE", ":E"}),
+      {"title above pick", dos({"REM Main menu", "PICK", "GOTO E", "REM A", "GOTO E", ":E"}),
+       "1: error: the title \"Main menu\" stands above the line that runs pick (line 2): it is "
+       "entry 1 of the menu, and choosing it runs pick again", 2},
+      {"no label", dos({"PICK", "REM A", "IF \"%1\"==\"\" GOTO NOWHERE", ":E"}),
        "3: error: GOTO NOWHERE: the file has no label :NOWHERE", 2},
-      {"two labels", dos({"PICK", "REM A", "GOTO end", ":END", ":EndOfIt1", ":endofit12"}),
-       "6: warning: the label :endofit12 is at line 5 already", 1},
+      {"no label, the name cut at a dot", dos({"PICK", "REM A", "GOTO WIN3.1", ":WIN3.1"}),
+       "3: error: GOTO WIN3.1: COMMAND.COM reads the name only up to the \".\", as WIN3, and the "
+       "file has no label :WIN3 (a label's name goes on up to a blank)", 2},
+      {"GOTO to another label", dos({"PICK", "GOTO E", "REM Printer setup", "GOTO PRINTER_SETUP",
+                                     ":PRINTER_TEST", "GOTO E", ":PRINTR_SETUP", ":E"}),
+       "4: error: GOTO PRINTER_SETUP goes to the label :PRINTER_TEST at line 5: COMMAND.COM "
+       "compares only the first 8 characters, PRINTER_", 2},
+      {"two labels", dos({"PICK", "REM A", "GOTO end", ":END", ":EndOfIt1", ":end"}),
+       "6: warning: the label :end is at line 4 already, and GOTO takes the first", 1},
+      {"two labels of 8 characters", dos({"PICK", "REM A", "GOTO E", ":INSTALL_DOS", ":INSTALL_WIN", ":E"}),
+       "5: warning: the labels :INSTALL_DOS (line 4) and :INSTALL_WIN both read as :INSTALL_ to "
+       "COMMAND.COM, which compares 8 characters: GOTO INSTALL_WIN goes to line 4", 1},
       {"title cut", dos({":PICK = -l 6", "PICK", "REM Calculator", "GOTO E", ":E"}),
        "3: warning: the title is cut to 6 bytes: \"Calcul\"", 1},
+      {"title line beyond a read", dos({":PICK = -L 1,1 -l 300", "PICK", "REM " + std::string(300, 't'), "GOTO E", ":E"}),
+       "3: warning: the line is 304 bytes long and pick keeps its first 255, so the title is cut to "
+       "251 bytes", 1},
       {"page title cut", dos({":PICK = -P :: -m 4", "PICK", "::Games", "REM A", "GOTO E", ":E"}),
        "3: warning: the page title is cut to 4 bytes: \"Game\"", 1},
       {"overlap", dos({":PICK = -c 2 -C 4 -r 1", "PICK", "REM Long one", "GOTO E", "REM B",
@@ -83,6 +102,23 @@ TEST(Check, EveryFindingOnItsLine) {
        "4: warning: the page title \"Tools\" has no entries", 1},
       {"option line", dos({":PICK = -c 0", "PICK", "REM A"}),
        "1: error: pick refuses the options: pick: batch file option error ( -c 0 )", 2},
+      // The message's backspace takes the '-' back: "(  -w )" on the console.
+      {"option letter", dos({":PICK = -w", "PICK", "REM A"}),
+       "1: error: pick refuses the options: pick: batch file option error (  -w )", 2},
+      {"option line without =", dos({":PICK -P ::", "PICK", "REM A", "GOTO E", ":E"}),
+       "1: warning: pick takes no options from this line: an option line has \"=\" after :PICK; "
+       "write it as \":PICK = -P ::\"", 1},
+      {"no option sign", dos({":PICK = /c 2", "PICK", "REM A", "GOTO E", ":E"}),
+       "1: warning: pick ignores \"/c 2\": it takes options up to the first word that does not "
+       "begin with \"-\"", 1},
+      {"option line beyond a read",
+       dos({":PICK = -Q" + std::string(241, ' ') + "-e \\e[7m -c 2", "PICK", "REM A", "GOTO E", ":E"}),
+       "1: warning: the option line is 264 bytes long and pick keeps its first 255, so it cuts "
+       "\"\\e[7m\" to \"\\\"", 1},
+      {"options beyond a read",
+       dos({":PICK = -Q" + std::string(250, ' ') + "-c 2", "PICK", "REM A", "GOTO E", ":E"}),
+       "1: warning: the option line is 264 bytes long and pick keeps its first 255, so it loses "
+       "\"-c 2\"", 1},
       {"no titles", dos({"PICK", "ECHO nothing"}),
        " error: no line begins with the entry marker \"REM \"", 2},
   };
@@ -95,13 +131,38 @@ TEST(Check, EveryFindingOnItsLine) {
   }
 }
 
+// What the real COMMAND.COM runs as written, which the check must pass
+// (tests/dos/check_real.py runs such files).
+TEST(Check, FilesThatRunAsWrittenAreClean) {
+  temp_file("NEXT.BAT", dos({"@ECHO OFF"}));
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      // 129 bytes as stored, 127 as COMMAND.COM counts them
+      {"%% counts once", dos({"PICK", "GOTO E", "REM A",
+                              "FOR %%E IN (" + std::string(104, 'x') + ") DO ECHO %%E", "GOTO E", ":E"})},
+      {"a long remark", dos({":PICK = -T \"@REM \"", "PICK", "GOTO E", "REM " + std::string(200, 'r'),
+                             "@REM A", "GOTO E", ":E"})},
+      {"chained batch files", dos({"PICK", "GOTO E", "REM A", "NEXT", "REM B", "next.bat x", "REM C", ":E"})},
+      {"a last title without CR LF", dos({"PICK", "GOTO E", "REM A", "GOTO E", ":E"}) + "REM B"},
+      {"labels as GOTO finds them", dos({"PICK", "GOTO :E", "REM A", "goto\te", ";: E "})},
+  };
+  for (const auto& c : cases) {
+    SimResult r = check("MENU.BAT", c.bytes);
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+  }
+}
+
 TEST(Check, TheExamplesPass) {
   for (const char* name : {"menu.bat", "nihongo.bat", "pc98-basic.bat", "pc98-columns.bat",
                            "pc98-horizontal.bat", "pc98-nihongo.bat"}) {
     SimResult r = run_sim({"--check", source_path(std::string("examples/") + name)});
     EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
     EXPECT_NE(r.out.find("0 errors, 0 warnings\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("heap bytes used/there: PICK.EXE "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("heap bytes used/there: " + std::string(sim::DOS_BUILDS[0].name) + " "),
+              std::string::npos)
+        << r.out;
   }
 }
 
@@ -230,6 +291,14 @@ TEST(ToDos, WritesShiftJisWithCrLf) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_file(temp_dir() + "/OUT.BAT"), c.out);
   }
+  // --report says what the conversion changed.
+  SimRun told;
+  told.args = {"--to-dos", "OUT.BAT", "--report", "changes.json",
+               temp_file("IN.BAT", "\xEF\xBB\xBFREM \xE9\x9B\xBB\nREM a\rREM b\r\nREM c\nREM d")};
+  EXPECT_EQ(run_sim(told).status, 0);
+  EXPECT_EQ(read_file(temp_dir() + "/changes.json"),
+            "{\n  \"from_utf8\": true,\n  \"byte_order_mark\": true,\n  \"lf_alone\": 2,\n"
+            "  \"cr_alone\": 1,\n  \"last_line_end\": true\n}\n");
   // With --check the written file is checked.
   SimRun both;
   both.args = {"--to-dos", "OUT.BAT", "--check", temp_file("IN.BAT", "PICK\nREM A\nGOTO E\n:E\n")};

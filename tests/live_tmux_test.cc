@@ -74,9 +74,11 @@ class Pane {
 
   bool started() const { return started_; }
 
-  // The pane's text; with attributes, its escape sequences too.
-  std::string text(bool attributes = false) const {
-    return output_of(tmux() + " capture-pane -p " + (attributes ? "-e " : "") + "-t live");
+  // The pane's text; with attributes, its escape sequences too; with
+  // history, the lines scrolled off above it as well.
+  std::string text(bool attributes = false, bool history = false) const {
+    return output_of(tmux() + " capture-pane -p " + (attributes ? "-e " : "") +
+                     (history ? "-S - " : "") + "-t live");
   }
 
   // A tmux format of the pane, such as "#{cursor_flag}".
@@ -110,6 +112,21 @@ class Pane {
 
   bool wait_for(const std::string& wanted) {
     return wait_until([&](const std::string& t) { return t.find(wanted) != std::string::npos; });
+  }
+
+  // Waits for the script's "status N" line after pick-sim, in the pane's
+  // history too: what the script prints after it (stty -a, as wide as the
+  // terminal) may have scrolled it off, and tmux gives the pane's terminal
+  // a shrink and a regrowth a moment apart, so stty may still see the
+  // small size.
+  bool wait_for_status(const std::string& wanted) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    do {
+      last_ = text(false, true);
+      if (last_.find(wanted) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
   }
 
   // Waits until the title in reverse video (the cursor's) is title.
@@ -190,9 +207,9 @@ TEST(LiveTmux, MovesChangesPageAndSelects) {
   pane.keys("Down");
   EXPECT_TRUE(pane.wait_for_cursor_on("Chess")) << pane.last();
   pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  ASSERT_TRUE(pane.wait_for_status("status 0")) << pane.last();
   std::string after = pane.text();
-  EXPECT_NE(after.find("pick-sim: the batch file goes on at line 24: CHESS\nstatus 0"),
+  EXPECT_NE(after.find("pick-sim: the batch file goes on at line 25: CHESS\nstatus 0"),
             std::string::npos)
       << after;
   EXPECT_EQ(after.find("Page 2"), std::string::npos) << "the menu's screen stayed";
@@ -207,14 +224,16 @@ TEST(LiveTmux, EscapeCancels) {
   pane.keys("Down");
   EXPECT_TRUE(pane.wait_for_cursor_on("Calculator")) << pane.last();
   pane.keys("Escape");
-  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  ASSERT_TRUE(pane.wait_for_status("status 0")) << pane.last();
   EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 5: GOTO END\nstatus 0"),
             std::string::npos)
       << pane.last();
-  // The records of a live run are the raw console bytes and the PC-9800's screen.
-  EXPECT_NE(read_file(temp_dir() + "/esc.screen").find("\n                   Page 1  Tools\n"),
-            std::string::npos);
-  EXPECT_NE(read_file(temp_dir() + "/esc.console").find("\x1b[3;20HPage 1  "), std::string::npos);
+  // The records of a live run are the raw console bytes and the PC-9800's
+  // screen, which the example's exit sequence has cleared.
+  std::string console = read_file(temp_dir() + "/esc.console");
+  EXPECT_NE(console.find("\x1b[3;20HPage 1  "), std::string::npos);
+  EXPECT_EQ(console.substr(console.size() - 7), "\x1b[m\x1b[2J");
+  EXPECT_EQ(read_file(temp_dir() + "/esc.screen"), std::string(25, '\n'));
 }
 
 TEST(LiveTmux, NamesFromAPipeThenTheMenuOnTheTerminal) {
@@ -223,7 +242,7 @@ TEST(LiveTmux, NamesFromAPipeThenTheMenuOnTheTerminal) {
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
   pane.keys("Down Enter");
-  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  ASSERT_TRUE(pane.wait_for_status("status 0")) << pane.last();
   EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 11: CALC\nstatus 0"),
             std::string::npos)
       << pane.last();
@@ -240,7 +259,7 @@ TEST(LiveTmux, TerminatedMenuLeavesTheTerminalAsItWas) {
   pid_t pid = (pid_t)atol(read_file(temp_dir() + "/pid.txt").c_str());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(pane.wait_for("status 143")) << pane.last();
+  ASSERT_TRUE(pane.wait_for_status("status 143")) << pane.last();
   ASSERT_TRUE(pane.wait_for("echoke")) << pane.last();  // the end of stty -a
   std::string after = " " + pane.text();
   for (char& c : after)
@@ -270,32 +289,37 @@ TEST(LiveTmux, JapaneseTitlesOfTheDPresetAsUtf8) {
   pane.keys("Down");
   EXPECT_TRUE(pane.wait_for_cursor_on("電卓")) << pane.last();
   pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  ASSERT_TRUE(pane.wait_for_status("status 0")) << pane.last();
   EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 11: CALC\n"),
             std::string::npos)
       << pane.last();
   EXPECT_EQ(pane.format("#{cursor_flag}"), "1");
 }
 
+// What pick leaves on the screen stays there with --inline: a menu whose
+// exit sequence does not clear it.
 TEST(LiveTmux, InlineLeavesTheMenuOnTheScreen) {
   NEED_TMUX();
-  Pane pane(around("printf '\\033[H\\033[2J'; \"$PICK_SIM\" --inline " + menu_bat()));
+  temp_file("STAYS.BAT", "@ECHO OFF\r\n:PICK = -P :: -J 20,3\r\nPICK\r\nGOTO END\r\n"
+                         "::Tools\r\nREM Editor\r\nEDIT\r\n:END\r\n");
+  Pane pane(around("printf '\\033[H\\033[2J'; \"$PICK_SIM\" --inline STAYS.BAT"));
   ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(pane.wait_for("Page 1  Tools")) << pane.last();
+  ASSERT_TRUE(pane.wait_for("Tools")) << pane.last();
   EXPECT_EQ(pane.format("#{alternate_on}"), "0");
   pane.keys("Space");
-  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
-  EXPECT_NE(pane.last().find("Page 1  Tools"), std::string::npos) << pane.last();
-  EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 8: EDIT\n"),
-            std::string::npos)
-      << pane.last();
+  ASSERT_TRUE(pane.wait_for_status("status 0")) << pane.last();
+  std::string screen = pane.text();  // the screen, not its history
+  EXPECT_EQ(line_of(screen, 3), std::string(19, ' ') + "Tools") << screen;
+  EXPECT_NE(screen.find("pick-sim: the batch file goes on at line 7: EDIT\n"), std::string::npos)
+      << screen;
 }
 
 // Whether a terminal is large enough is told before the menu starts: a
-// page that it would cut off is named with the size it needs, and a key
-// starts the menu all the same. The PC-9800 gives the menu 24 rows while
-// its function-key line is shown, so 80x24 is enough but for menus that
-// hide that line and use row 25.
+// page that it would cut off is named with the size it needs, and the
+// menu waits for that size; keys typed meanwhile are dropped, Ctrl-C stops
+// pick-sim. The PC-9800 gives the menu 24 rows while its function-key line
+// is shown, so 80x24 is enough but for menus that hide that line and use
+// row 25.
 TEST(LiveTmux, ATooSmallTerminalIsNamedBeforeTheMenu) {
   NEED_TMUX();
   struct Case {
@@ -319,22 +343,44 @@ TEST(LiveTmux, ATooSmallTerminalIsNamedBeforeTheMenu) {
     ASSERT_TRUE(pane.started());
     if (!c.note.empty()) {
       ASSERT_TRUE(pane.wait_for(c.note)) << pane.last();
-      EXPECT_NE(pane.last().find("or press a key"), std::string::npos)
+      EXPECT_NE(pane.last().find("make it larger, or press Ctrl-C to stop"), std::string::npos)
           << pane.last();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      EXPECT_EQ(pane.text().find(c.first_page), std::string::npos) << "the menu did not wait";
-      pane.keys("Space");  // starts the menu, and is not a key of the menu
+      // Space would choose the first entry; it is dropped. The note of the
+      // next size, still too small, shows that the menu is still waiting.
+      pane.keys("Space");
+      pane.resize(c.columns - 1, c.rows);
+      ASSERT_TRUE(pane.wait_for("this one is " + std::to_string(c.columns - 1) + "x" +
+                                std::to_string(c.rows)))
+          << pane.last();
+      EXPECT_EQ(pane.last().find(c.first_page), std::string::npos) << pane.last();
+      pane.resize(80, 25);
     }
     ASSERT_TRUE(pane.wait_for(c.first_page)) << pane.last();
     pane.keys("Escape");
-    ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+    ASSERT_TRUE(pane.wait_for_status("status 0")) << pane.last();
     EXPECT_NE(pane.last().find(": GOTO END\nstatus 0"), std::string::npos) << pane.last();
     if (c.note.empty()) EXPECT_EQ(pane.last().find(NEEDS), std::string::npos) << pane.last();
   }
 }
 
-// A terminal made large enough starts the waiting menu; a resize while the
-// menu runs draws it again where it belongs, whatever the terminal kept.
+TEST(LiveTmux, CtrlCStopsTheWaitForRoom) {
+  NEED_TMUX();
+  Pane pane(around("\"$PICK_SIM\" " + tall_bat("-N ")), 80, 24);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("or press Ctrl-C to stop")) << pane.last();
+  pane.keys("C-c");
+  ASSERT_TRUE(pane.wait_for_status("status 125")) << pane.last();
+  EXPECT_NE(pane.last().find("pick-sim: stopped: the terminal is too small for the menu\n"),
+            std::string::npos)
+      << pane.last();
+  ASSERT_TRUE(pane.wait_for("echoke")) << pane.last();  // the end of stty -a
+  EXPECT_EQ(read_file(temp_dir() + "/after.txt"), read_file(temp_dir() + "/before.txt"));
+}
+
+// A terminal made large enough starts the waiting menu; one made too small
+// while the menu runs shows the size note instead of a garbled menu, and
+// made large again it draws the menu again where it belongs, whatever the
+// terminal kept.
 TEST(LiveTmux, AResizeStartsTheMenuAndDrawsItAgain) {
   NEED_TMUX();
   Pane pane(around("\"$PICK_SIM\" " + tall_bat("-N ")), 80, 24);
@@ -345,8 +391,12 @@ TEST(LiveTmux, AResizeStartsTheMenuAndDrawsItAgain) {
   pane.keys("PageDown");
   ASSERT_TRUE(pane.wait_for("(2)Long")) << pane.last();
   EXPECT_TRUE(pane.wait_for_cursor_on("E1")) << pane.last();
-  // Narrowed and shortened, the terminal loses the right and lower parts.
+  // Narrowed and shortened: the note, alone on the screen.
   pane.resize(30, 6);
+  ASSERT_TRUE(pane.wait_until([](const std::string& t) {
+    return line_of(t, 1) == "pick-sim: page 1 of the menu n";
+  })) << pane.last();
+  EXPECT_EQ(pane.last().find("E1"), std::string::npos) << pane.last();
   pane.resize(80, 25);
   EXPECT_TRUE(pane.wait_until([](const std::string& t) {
     return line_of(t, 1) == std::string(59, ' ') + "(2)Long" &&
@@ -355,7 +405,7 @@ TEST(LiveTmux, AResizeStartsTheMenuAndDrawsItAgain) {
   })) << pane.last();
   EXPECT_TRUE(pane.wait_for_cursor_on("E1")) << pane.last();  // the attributes too
   pane.keys("Down Enter");
-  ASSERT_TRUE(pane.wait_for("status 0")) << pane.last();
+  ASSERT_TRUE(pane.wait_for_status("status 0")) << pane.last();
   EXPECT_NE(pane.last().find("pick-sim: the batch file goes on at line 12: GOTO END"),
             std::string::npos)
       << pane.last();

@@ -1,6 +1,7 @@
 // The interactive menu through pick-sim as a child process: the table of
 // scenarios (tests/scenarios), codes and registers of a key interrupt, and
 // whole screens of every layout and of the -D look with Japanese titles.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -59,19 +60,21 @@ TEST(MenuCli, ScenarioTable) {
     for (const auto& e : s.env) run.env[e.first] = e.second;
     SimResult r = run_sim(run);
     ++ran;
-    if (s.has_exit_code) EXPECT_EQ(r.status, s.exit_code) << r.err;
-    if (s.has_batch_position)
-      EXPECT_EQ(json_field(r.report, "batch_position"), std::to_string(s.batch_position));
-    if (s.has_stdout) EXPECT_EQ(r.out, s.stdout_text);
+    scenario_table::RunResult result;
+    result.exit_code = r.status;
+    result.has_position = !json_field(r.report, "batch_position").empty();
+    result.batch_position = (uint32_t)atol(json_field(r.report, "batch_position").c_str());
+    result.out = r.out;
+    result.console = r.console;
     // pick-sim says so when it stopped a run that waited for keys in vain.
-    std::string err = r.err;
+    result.err = r.err;
     const std::string ran_out = "pick-sim: keys ran out\n";
-    if (r.status == 125 && err.size() >= ran_out.size() &&
-        err.compare(err.size() - ran_out.size(), ran_out.size(), ran_out) == 0)
-      err.resize(err.size() - ran_out.size());
-    if (s.has_stderr) EXPECT_EQ(err, s.stderr_text);
-    for (const std::string& text : s.console_has)
-      EXPECT_NE(r.console.find(text), std::string::npos) << text;
+    if (r.status == 125 && result.err.size() >= ran_out.size() &&
+        result.err.compare(result.err.size() - ran_out.size(), ran_out.size(), ran_out) == 0)
+      result.err.resize(result.err.size() - ran_out.size());
+    for (const std::string& failure : scenario_table::failures(s, result))
+      ADD_FAILURE() << failure << "\n" << r.err;
+    // pick-sim's own report names the same line.
     if (s.has_continues_with)
       EXPECT_EQ(json_field(r.report, "continues_with"),
                 s.continues ? sim::json_string(s.continues_with) : "null");

@@ -13,7 +13,6 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "tests/exit_trap.h"
-#include "pick-sim/batch_text.h"
 #include "tests/menu_runs.h"
 #include "tests/scenario_table.h"
 
@@ -72,21 +71,14 @@ TEST(MenuRun, ScenarioTable) {
     m.stdin_bytes = s.stdin_bytes;
     if (!s.batch_absent) m.files[s.batch_name] = s.batch;
     sim::boot(m);
-    int code = exit_trap::run([] { program_main(); });
+    scenario_table::RunResult run;
+    run.exit_code = exit_trap::run([] { program_main(); });
+    run.batch_position = sim::batch_position();
+    run.out = sim::stdout_bytes();
+    run.err = sim::stderr_bytes();
+    run.console = sim::console_bytes();
     ++ran;
-    if (s.has_exit_code) EXPECT_EQ(code, s.exit_code);
-    if (s.has_batch_position) EXPECT_EQ(sim::batch_position(), s.batch_position);
-    if (s.has_stdout) EXPECT_EQ(sim::stdout_bytes(), s.stdout_text);
-    if (s.has_stderr) EXPECT_EQ(sim::stderr_bytes(), s.stderr_text);
-    for (const std::string& text : s.console_has)
-      EXPECT_NE(sim::console_bytes().find(text), std::string::npos) << text;
-    if (s.has_continues_with) {
-      long line;
-      std::string text;
-      bool continues = sim::line_at(s.batch, sim::batch_position(), &line, &text);
-      EXPECT_EQ(continues, s.continues);
-      if (continues && s.continues) EXPECT_EQ(text, s.continues_with);
-    }
+    for (const std::string& failure : scenario_table::failures(s, run)) ADD_FAILURE() << failure;
   }
   EXPECT_GT(ran, 0);
 }

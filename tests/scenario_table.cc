@@ -1,17 +1,20 @@
-// A small JSON reader, enough for the scenario files, and the scenario
-// fields the C++ runners use. Texts that stand for bytes (batch_text,
-// stdout, ...) are Latin-1: each character U+0000 to U+00FF is one byte.
+// A small JSON reader, enough for the scenario files, the scenarios as
+// every runner needs them, and the verdict on a run. Texts that stand for
+// bytes (batch_text, stdout, ...) are Latin-1: each character U+0000 to
+// U+00FF is one byte.
 #include "tests/scenario_table.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "pick-sim/batch_text.h"
+#include "pick-sim/cli.h"
+#include "pick-sim/report.h"
 
 namespace scenario_table {
 
@@ -24,6 +27,7 @@ struct Value {
   std::string text;  // UTF-8
   std::vector<Value> items;
   std::vector<std::pair<std::string, Value>> fields;
+  size_t from = 0, to = 0;  // where the value stands in the document
 
   const Value* field(const std::string& name) const {
     for (const auto& f : fields)
@@ -61,6 +65,12 @@ class Reader {
   }
   bool value(Value* v) {
     blanks();
+    v->from = at_;
+    bool ok = one_value(v);
+    v->to = at_;
+    return ok;
+  }
+  bool one_value(Value* v) {
     if (at_ >= s_.size()) return fail("a value missing");
     char c = s_[at_];
     if (c == '{') return object(v);
@@ -205,9 +215,14 @@ const char* const FIELDS[] = {
     "expect",      "expect_dos",      "pc98"};
 const char* const EXPECTATIONS[] = {"exit_code", "batch_position", "stdout",
                                     "stderr",    "console_has",    "continues_with"};
+// What the PC-9800 harness can give a run: the batch file, the tail and the
+// keys, pressed on the machine's own keyboard.
+const char* const PC98_FIELDS[] = {"description", "batch",      "batch_name", "tail",
+                                   "keys",        "expect",     "expect_dos", "pc98"};
 
-bool known(const std::string& name, const char* const* list, size_t n) {
-  return std::find(list, list + n, name) != list + n;
+template <size_t N>
+bool known(const std::string& name, const char* const (&list)[N]) {
+  return std::find(list, list + N, name) != list + N;
 }
 
 // A text field as bytes; false (and the scenario's error) when it is no text.
@@ -217,32 +232,49 @@ bool bytes_of(const Value* v, const char* what, std::string* out, Scenario* s) {
   return false;
 }
 
-void read_scenario(const std::string& dir, const std::string& file, Scenario* s) {
-  s->file = dir + "/" + file;
-  s->name = file.substr(0, file.size() - 5);
-  Value doc;
-  Reader reader(read_whole(s->file));
-  if (!reader.document(&doc) || doc.kind != Value::OBJECT) {
-    s->error = reader.error().empty() ? "not a JSON object" : reader.error();
-    return;
-  }
-  // A field that no runner here knows would be left out without a word.
-  for (const auto& f : doc.fields)
-    if (!known(f.first, FIELDS, sizeof FIELDS / sizeof *FIELDS)) {
+// A field that no runner knows would be left out without a word; a PC-9800
+// scenario must have what the harness checks, and nothing it cannot give.
+bool fields_known(const Value& doc, Scenario* s) {
+  for (const auto& f : doc.fields) {
+    s->fields.push_back(f.first);
+    if (!known(f.first, FIELDS)) {
       s->error = "unknown field " + f.first;
-      return;
+      return false;
     }
+  }
   const Value* e = doc.field("expect");
   if (e != nullptr)
     for (const auto& f : e->fields)
-      if (!known(f.first, EXPECTATIONS, sizeof EXPECTATIONS / sizeof *EXPECTATIONS)) {
+      if (!known(f.first, EXPECTATIONS)) {
         s->error = "unknown field expect." + f.first;
-        return;
+        return false;
       }
+  const Value* pc98 = doc.field("pc98");
+  if (pc98 == nullptr) return true;
+  std::string other;
+  for (const auto& f : doc.fields)
+    if (!known(f.first, PC98_FIELDS)) other += (other.empty() ? "" : ", ") + f.first;
+  const Value* title = pc98->field("cursor_title");
+  if (!other.empty() || doc.field("batch") == nullptr || title == nullptr ||
+      title->kind != Value::STRING ||
+      e == nullptr || e->field("exit_code") == nullptr || e->field("batch_position") == nullptr) {
+    s->error = "a PC-98 scenario needs batch, pc98.cursor_title, expect.exit_code and "
+               "expect.batch_position, and nothing of " + (other.empty() ? "the rest" : other);
+    return false;
+  }
+  return true;
+}
 
+void read_batch(const Value& doc, const std::string& folder, Scenario* s) {
   s->batch_name = "MENU.BAT";
   if (const Value* b = doc.field("batch")) {
-    s->batch = read_whole(dir + "/" + b->text);
+    std::string path = !b->text.empty() && b->text[0] == '/' ? b->text : folder + "/" + b->text;
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) {
+      s->error = "batch: cannot read " + path;
+      return;
+    }
+    s->batch = read_whole(path);
     std::string base = b->text.substr(b->text.rfind('/') + 1);
     s->batch_name.clear();
     for (char c : base) s->batch_name += (char)toupper((unsigned char)c);
@@ -264,13 +296,71 @@ void read_scenario(const std::string& dir, const std::string& file, Scenario* s)
     s->batch += after;
   }
   if (const Value* n = doc.field("batch_name")) s->batch_name = n->text;
+}
+
+void read_expectations(const Value& e, Scenario* s) {
+  if (const Value* v = e.field("exit_code")) {
+    s->has_exit_code = true;
+    s->exit_code = (int)v->number;
+  }
+  if (const Value* v = e.field("batch_position")) {
+    s->has_batch_position = true;
+    s->batch_position = (uint32_t)v->number;
+  }
+  if (const Value* v = e.field("stdout")) {
+    s->has_stdout = true;
+    if (!bytes_of(v, "expect.stdout", &s->stdout_text, s)) return;
+  }
+  if (const Value* v = e.field("stderr")) {
+    s->has_stderr = true;
+    if (!bytes_of(v, "expect.stderr", &s->stderr_text, s)) return;
+  }
+  if (const Value* v = e.field("console_has")) {
+    for (const Value& item : v->items) {
+      s->console_has.push_back("");
+      if (!bytes_of(&item, "expect.console_has", &s->console_has.back(), s)) return;
+    }
+  }
+  if (const Value* v = e.field("continues_with")) {
+    s->has_continues_with = true;
+    s->continues = v->kind != Value::NUL;
+    if (s->continues && !bytes_of(v, "expect.continues_with", &s->continues_with, s)) return;
+  }
+}
+
+// The scenario of doc, its batch file relative to folder; text is the
+// document doc's spans point into.
+void read_scenario(const Value& doc, const std::string& text, const std::string& folder,
+                   Scenario* s) {
+  if (doc.kind != Value::OBJECT) {
+    s->error = "not a JSON object";
+    return;
+  }
+  if (!fields_known(doc, s)) return;
+  if (const Value* d = doc.field("description")) s->description = d->text;
+  read_batch(doc, folder, s);
+  if (!s->error.empty()) return;
   if (const Value* t = doc.field("tail")) {
     if (!bytes_of(t, "tail", &s->tail, s)) return;
   }
-  if (const Value* d = doc.field("dos")) s->dos_major = atoi(d->text.c_str());
-  if (const Value* k = doc.field("keys")) s->keys = k->text;
+  if (const Value* d = doc.field("dos")) {
+    s->dos_major = atoi(d->text.c_str());
+    size_t dot = d->text.find('.');
+    s->dos_minor = dot == std::string::npos ? 0 : atoi(d->text.c_str() + dot + 1);
+  }
+  if (const Value* k = doc.field("keys")) {
+    s->keys = k->text;
+    std::vector<uint8_t> codes;
+    std::vector<bool> together;
+    if (!sim::parse_key_script(s->keys, &codes, &together, &s->error)) return;
+  }
   if (const Value* v = doc.field("batch_absent")) s->batch_absent = v->boolean;
-  if (const Value* v = doc.field("interrupt")) s->interrupt = v->text;
+  if (const Value* v = doc.field("interrupt")) {
+    s->interrupt = v->text;
+    if (!sim::parse_interrupt(s->interrupt, &s->interrupt_number, &s->interrupt_answers,
+                              &s->error))
+      return;
+  }
   if (const Value* v = doc.field("fault")) s->fault = v->text;
   if (const Value* v = doc.field("read_fault")) s->read_fault = v->text;
   if (const Value* v = doc.field("reads_before_fault")) s->reads_before_fault = (long)v->number;
@@ -287,6 +377,9 @@ void read_scenario(const std::string& dir, const std::string& file, Scenario* s)
       s->env.push_back({name, value});
     }
   }
+  if (const Value* v = doc.field("bare_env")) s->bare_env = v->boolean;
+  if (const Value* v = doc.field("dos_break_before")) s->break_before = (int)v->number;
+  // The line that runs PICK, as pick-sim finds it.
   if (const Value* a = doc.field("at"))
     s->at = (long)a->number;
   else
@@ -294,39 +387,114 @@ void read_scenario(const std::string& dir, const std::string& file, Scenario* s)
   if (!sim::offset_after_line(s->batch, s->at, &s->position))
     s->position = (uint32_t)s->batch.size();
 
-  if (e == nullptr) return;
-  if (const Value* v = e->field("exit_code")) {
-    s->has_exit_code = true;
-    s->exit_code = (int)v->number;
+  const auto span = [&](const char* field) {
+    const Value* v = doc.field(field);
+    return v == nullptr ? std::string() : text.substr(v->from, v->to - v->from);
+  };
+  s->expect_json = span("expect");
+  s->expect_dos_json = span("expect_dos");
+  s->pc98_json = span("pc98");
+  if (const Value* e = doc.field("expect")) read_expectations(*e, s);
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Bytes as the failure lines show them: a JSON string of Latin-1
+// characters, cut short when long.
+std::string shown(const std::string& bytes) {
+  const size_t LIMIT = 400;
+  std::string utf8;
+  for (size_t i = 0; i < bytes.size() && i < LIMIT; ++i) {
+    unsigned char c = (unsigned char)bytes[i];
+    if (c >= 0x80) utf8 += (char)(0xC0 | c >> 6);
+    utf8 += (char)(c >= 0x80 ? 0x80 | (c & 0x3F) : c);
   }
-  if (const Value* v = e->field("batch_position")) {
-    s->has_batch_position = true;
-    s->batch_position = (uint32_t)v->number;
+  std::string out = sim::json_quote(utf8);
+  if (bytes.size() > LIMIT) out += "... (" + std::to_string(bytes.size()) + " bytes)";
+  return out;
+}
+
+// The keys of the script, each the codes that arrive together.
+std::vector<std::vector<uint8_t>> key_groups(const std::string& script) {
+  std::vector<uint8_t> codes;
+  std::vector<bool> together;
+  std::string error;
+  sim::parse_key_script(script, &codes, &together, &error);  // checked at load
+  std::vector<std::vector<uint8_t>> groups;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (i == 0 || i >= together.size() || !together[i]) groups.push_back({});
+    groups.back().push_back(codes[i]);
   }
-  if (const Value* v = e->field("stdout")) {
-    s->has_stdout = true;
-    if (!bytes_of(v, "expect.stdout", &s->stdout_text, s)) return;
+  return groups;
+}
+
+const uint8_t ESCAPE = 0x1B;
+// In the host's key list: the first poll that finds the BIOS buffer empty
+// passes without a key being fed (no BIOS word is FFFFh).
+const uint16_t PAUSE = 0xFFFF;
+
+// Whether the poll after this key finds nothing: it ends with ESC and
+// another key follows, which is typed only after pick has looked for the
+// rest of the ESC's key.
+bool pause_after(const std::vector<std::vector<uint8_t>>& groups, size_t i) {
+  return !groups[i].empty() && groups[i].back() == ESCAPE && i + 1 < groups.size();
+}
+
+// The BIOS keyboard words that make DOS function 06h give these codes: 0
+// then a code is one extended key (scan code, no character).
+std::vector<uint16_t> bios_words(const std::vector<uint8_t>& codes) {
+  std::vector<uint16_t> words;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == 0 && i + 1 < codes.size())
+      words.push_back((uint16_t)(codes[++i] << 8));
+    else
+      words.push_back(codes[i]);
   }
-  if (const Value* v = e->field("stderr")) {
-    s->has_stderr = true;
-    if (!bytes_of(v, "expect.stderr", &s->stderr_text, s)) return;
+  return words;
+}
+
+// The host's key list: each key's BIOS words, fed together, and the pause
+// after a key that ends with ESC (two polls when the ESC is an extended
+// key's scan code, which DOS hands out from its own store).
+std::vector<uint16_t> host_keys(const std::string& script) {
+  std::vector<std::vector<uint8_t>> groups = key_groups(script);
+  std::vector<uint16_t> words;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    std::vector<uint16_t> own = bios_words(groups[i]);
+    words.insert(words.end(), own.begin(), own.end());
+    if (pause_after(groups, i)) words.insert(words.end(), own.back() == ESCAPE << 8 ? 2 : 1, PAUSE);
   }
-  if (const Value* v = e->field("console_has")) {
-    for (const Value& item : v->items) {
-      s->console_has.push_back("");
-      if (!bytes_of(&item, "expect.console_has", &s->console_has.back(), s)) return;
-    }
-  }
-  if (const Value* v = e->field("continues_with")) {
-    s->has_continues_with = true;
-    s->continues = v->kind != Value::NUL;
-    if (s->continues && !bytes_of(v, "expect.continues_with", &s->continues_with, s)) return;
-  }
+  return words;
+}
+
+void put16(std::string* out, uint32_t value) {
+  *out += (char)(value & 0xFF);
+  *out += (char)(value >> 8 & 0xFF);
+}
+
+void put32(std::string* out, uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+uint8_t code_of(const std::string& name, const char* const* names, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (name == names[i]) return (uint8_t)(i + 1);
+  return 0;
 }
 
 }  // namespace
 
-std::vector<std::string> pick_sim_options(const Scenario& s) {
+const char* const MODE_NAMES[3] = {"plain", "spoil", "dos330"};
+
+bool applies(const Scenario& s, Mode mode) {
+  return mode != DOS330 || (s.dos_major == 3 && !s.dos330_block);
+}
+
+std::vector<std::string> pick_sim_options(const Scenario& s, Mode mode) {
   std::vector<std::string> args = {"--tail", s.tail, "--dos", std::to_string(s.dos_major),
                                    "--at", std::to_string(s.at)};
   if (!s.keys.empty()) args.insert(args.end(), {"--keys", s.keys});
@@ -335,10 +503,166 @@ std::vector<std::string> pick_sim_options(const Scenario& s) {
   if (!s.read_fault.empty())
     args.insert(args.end(), {"--fault", s.read_fault, "--reads-before-fault",
                              std::to_string(s.reads_before_fault)});
-  if (s.dos330_block) args.push_back("--dos330-block");
+  if (s.dos_major == 3 && (s.dos330_block || mode == DOS330)) args.push_back("--dos330-block");
   if (s.sim_heap >= 0) args.insert(args.end(), {"--heap", std::to_string(s.sim_heap)});
   args.insert(args.end(), {"--", s.batch_name});
   return args;
+}
+
+std::string environment_block(const Scenario& s) {
+  // DOSBox gives every program COMSPEC (and mis-lays an empty environment).
+  std::string env = s.bare_env ? "" : std::string("COMSPEC=C:\\COMMAND.COM") + '\0';
+  for (const auto& e : s.env) env += e.first + "=" + e.second + '\0';
+  return env + '\0';
+}
+
+std::string host_control(const Scenario& s, Mode mode, bool scripted_keys) {
+  static const char* const FAULTS[] = {"no-interpreter", "no-signature", "no-batch",
+                                       "foreign-owner", "z-block"};
+  static const char* const READ_FAULTS[] = {"read-error", "stdin-read-error", "critical-error"};
+  const std::vector<uint16_t> words = scripted_keys ? host_keys(s.keys) : std::vector<uint16_t>();
+  const std::string env = environment_block(s);
+  uint8_t modes = (mode == SPOIL ? 1 : 0) |
+                  (s.dos_major == 3 && (s.dos330_block || mode == DOS330) ? 2 : 0);
+  std::string out = "PKC1";
+  out += (char)code_of(s.fault, FAULTS, 5);
+  out += (char)(s.has_stdin ? 1 : 0);
+  out += (char)s.break_before;
+  out += (char)s.interrupt_number;
+  put32(&out, s.position);
+  put16(&out, (uint32_t)words.size());
+  put16(&out, (uint32_t)s.interrupt_answers.size());
+  put16(&out, (uint32_t)s.tail.size());
+  put16(&out, (uint32_t)env.size());
+  put16(&out, (uint32_t)s.batch_name.size());
+  out += (char)modes;
+  out += (char)code_of(s.read_fault, READ_FAULTS, 3);
+  put16(&out, (uint32_t)s.reads_before_fault);
+  out.append(6, '\0');
+  for (uint16_t w : words) put16(&out, w);
+  for (uint16_t a : s.interrupt_answers) put16(&out, a);
+  return out + s.tail + env + s.batch_name;
+}
+
+std::vector<uint16_t> key_words(const Scenario& s) {
+  std::vector<uint8_t> codes;
+  for (const std::vector<uint8_t>& key : key_groups(s.keys))
+    codes.insert(codes.end(), key.begin(), key.end());
+  return bios_words(codes);
+}
+
+std::vector<int> key_polls(const Scenario& s) {
+  std::vector<std::vector<uint8_t>> groups = key_groups(s.keys);
+  std::vector<int> polls;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    polls.insert(polls.end(), groups[i].begin(), groups[i].end());
+    if (pause_after(groups, i)) polls.push_back(-1);
+  }
+  return polls;
+}
+
+std::vector<std::string> failures(const Scenario& s, const RunResult& run) {
+  std::vector<std::string> out;
+  if (s.has_exit_code && run.exit_code != s.exit_code)
+    out.push_back("exit_code: " + std::to_string(run.exit_code) + ", expected " +
+                  std::to_string(s.exit_code));
+  if (s.has_batch_position && (!run.has_position || run.batch_position != s.batch_position))
+    out.push_back("batch_position: " +
+                  (run.has_position ? std::to_string(run.batch_position) : "none") +
+                  ", expected " + std::to_string(s.batch_position));
+  if (s.has_stdout && run.out != s.stdout_text)
+    out.push_back("stdout: " + shown(run.out) + ", expected " + shown(s.stdout_text));
+  if (s.has_stderr && run.err != s.stderr_text)
+    out.push_back("stderr: " + shown(run.err) + ", expected " + shown(s.stderr_text));
+  for (const std::string& text : s.console_has)
+    if (run.console.find(text) == std::string::npos) out.push_back("console lacks " + shown(text));
+  if (s.has_continues_with) {
+    long line = 0;
+    std::string text;
+    bool continues = run.has_position && sim::line_at(s.batch, run.batch_position, &line, &text);
+    if (continues != s.continues || (continues && text != s.continues_with))
+      out.push_back("continues with " + (continues ? shown(text) : "the end of the file") +
+                    ", expected " +
+                    (s.continues ? shown(s.continues_with) : "the end of the file"));
+  }
+  return out;
+}
+
+Scenario load_file(const std::string& path) {
+  Scenario s;
+  s.file = path;
+  std::string base = path.substr(path.rfind('/') + 1);
+  s.name = base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0
+               ? base.substr(0, base.size() - 5)
+               : base;
+  std::ifstream probe(path, std::ios::binary);
+  if (!probe) {
+    s.error = "cannot read " + path;
+    return s;
+  }
+  const std::string text = read_whole(path);
+  Value doc;
+  Reader reader(text);
+  if (!reader.document(&doc)) {
+    s.error = reader.error();
+    return s;
+  }
+  read_scenario(doc, text, folder_of(path), &s);
+  return s;
+}
+
+std::vector<Scenario> load_text(const std::string& json, const std::string& folder,
+                                std::string* error) {
+  Value doc;
+  Reader reader(json);
+  std::vector<Scenario> out;
+  if (!reader.document(&doc) || doc.kind != Value::OBJECT) {
+    *error = reader.error().empty() ? "not a JSON object of scenarios" : reader.error();
+    return out;
+  }
+  for (const auto& f : doc.fields) {
+    out.push_back(Scenario());
+    out.back().name = f.first;
+    out.back().file = "(" + f.first + ")";
+    read_scenario(f.second, json, folder, &out.back());
+  }
+  return out;
+}
+
+bool read_results(const std::string& path, std::vector<std::pair<std::string, RunResult>>* runs,
+                  std::vector<std::string>* scenarios, std::string* error) {
+  Value doc;
+  Reader reader(read_whole(path));
+  if (!reader.document(&doc) || doc.kind != Value::OBJECT) {
+    *error = reader.error().empty() ? "not a JSON object of runs" : reader.error();
+    return false;
+  }
+  for (const auto& f : doc.fields) {
+    const Value& r = f.second;
+    const Value* scenario = r.field("scenario");
+    const Value* code = r.field("exit_code");
+    const Value* position = r.field("batch_position");
+    RunResult run;
+    Scenario unused;
+    if (scenario == nullptr || code == nullptr || position == nullptr) {
+      *error = f.first + ": scenario, exit_code or batch_position missing";
+      return false;
+    }
+    for (const auto& text : {std::make_pair("stdout", &run.out), std::make_pair("stderr", &run.err),
+                             std::make_pair("console", &run.console)}) {
+      const Value* v = r.field(text.first);
+      if (v != nullptr && !bytes_of(v, text.first, text.second, &unused)) {
+        *error = f.first + ": " + unused.error;
+        return false;
+      }
+    }
+    run.exit_code = (int)code->number;
+    run.has_position = position->kind == Value::NUMBER;
+    run.batch_position = (uint32_t)position->number;
+    runs->push_back({f.first, run});
+    scenarios->push_back(scenario->text);
+  }
+  return true;
 }
 
 std::vector<Scenario> load_all() {
@@ -352,8 +676,8 @@ std::vector<Scenario> load_all() {
     closedir(d);
   }
   std::sort(files.begin(), files.end());
-  std::vector<Scenario> out(files.size());
-  for (size_t i = 0; i < files.size(); ++i) read_scenario(dir, files[i], &out[i]);
+  std::vector<Scenario> out;
+  for (const std::string& file : files) out.push_back(load_file(dir + "/" + file));
   return out;
 }
 

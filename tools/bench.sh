@@ -15,7 +15,7 @@ if [ "${1:-}" = "--quick" ]; then min_time=0.05; repetitions=1; fi
 
 . "$root/tools/watcom.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target pick_bench pick-sim
+cmake --build "$build" --target pick_bench pick-sim pick-scenario
 # PICK.EXE (Open Watcom), PICK386.EXE (nasm and a -m16 g++) and the DOS test
 # host are only there when their tools are.
 for target in pick_exe pick386_exe pick_dos_host; do

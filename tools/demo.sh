@@ -10,14 +10,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target pick-sim >/dev/null
 
 # The menu needs a terminal for its keys: standard input, or the
-# controlling terminal. Without one, show a scripted run's final screen.
+# controlling terminal. Without one, show a scripted run: the menu as it
+# waits for Enter (the example clears the screen as pick ends, so its
+# screen is taken where the keys run out), then where Enter goes on.
 if [ ! -t 0 ] && ! (exec </dev/tty) 2>/dev/null; then
-  echo "demo: no terminal here; a scripted run instead (Down, Page Down, Enter):" >&2
-  screen="$(mktemp)"
-  status=0
-  "$build/pick-sim" --keys 'Down PgDn Enter' --screen "$screen" "$@" examples/menu.bat || status=$?
+  echo "demo: no terminal here; a scripted run instead (Down, Page Down, then Enter):" >&2
+  screen="$(mktemp)" report="$(mktemp)"
+  "$build/pick-sim" --keys 'Down PgDn' --screen "$screen" "$@" examples/menu.bat 2>/dev/null || :
   cat "$screen"
-  rm -f "$screen"
+  status=0
+  "$build/pick-sim" --keys 'Down PgDn Enter' --report "$report" "$@" examples/menu.bat || status=$?
+  grep '"continues_' "$report"
+  rm -f "$screen" "$report"
   exit "$status"
 fi
 echo "demo: arrows move, PgUp and PgDn turn the page, Enter chooses, Esc cancels" >&2

@@ -1,23 +1,31 @@
 // The playground's server: serves tools/playground.html on 127.0.0.1 with
 // what it needs from the checkout, and nothing from the network. The page
 // runs DOSBox-X's PC-98 machine (the `emulators` package of tools/pc98, the
-// same the tests use) with the 8086 PICK.EXE, started by the DOS test host
-// in place of COMMAND.COM, as the PC-9800 tests run it.
+// same the tests use) with the 8086 PICK.EXE. With --msdos (the MS-DOS 4.00
+// files of ../shared/msdos4) the batch file runs under that COMMAND.COM, so
+// that it goes on past PICK; without, the DOS test host starts pick in
+// place of COMMAND.COM, as the PC-9800 tests run it, and the run ends with
+// pick.
 //
 //   node tools/playground.js --pick-sim build/pick-sim --pick-exe build/dos/PICK.EXE
-//                            --host tools/dostest/host.asm [--port N]
+//                            --pick-scenario build/pick-scenario
+//                            --host tools/dostest/host.asm [--msdos DIR] [--port N]
 //
 // (--host: the DOS test host, built, or its source for nasm.)
 //
 // GET /               the page
 // GET /dist/...       the emulator's files
+// GET /about          JSON: the interpreter the runs have ("COMMAND.COM 4.00"
+//                     or "the DOS test host")
 // GET /examples       the names of examples/*.bat, as JSON
 // GET /examples/NAME  one example's bytes
-// POST /prepare       body: a batch file's bytes (?name=MENU.BAT&tail=...).
-//                     Answers JSON: the file as DOS text (UTF-8 converted, as
-//                     pick-sim --to-dos does), pick-sim --check's report of
-//                     it, and the files the PC-98 needs to run it; or the
-//                     refusal of --to-dos.
+// POST /prepare       body: a batch file's bytes (?name=MENU.BAT&tail=...;
+//                     &typed=1 for text typed on the page rather than a
+//                     file). Answers JSON: pick-sim --check's report of the
+//                     file as it is (for a file that --to-dos changes), what
+//                     --to-dos changed, the file as DOS text, the check's
+//                     report of that, and the files and commands the PC-98
+//                     needs to run it; or the refusal of --to-dos.
 "use strict";
 
 const childProcess = require("child_process");
@@ -28,7 +36,7 @@ const path = require("path");
 
 const PC98 = path.join(__dirname, "pc98");
 const host = require(path.join(PC98, "host"));
-const { assemble, dosName, ROOT } = require(path.join(PC98, "scenario"));
+const { assemble, batchFacts, dosName, ROOT } = require(path.join(PC98, "scenario"));
 
 const DIST = path.join(PC98, "node_modules", "emulators", "dist");
 const PAGE = path.join(__dirname, "playground.html");
@@ -48,46 +56,98 @@ function options(argv) {
     const name = argv[i].replace(/^--/, "");
     o[name.replace(/-(.)/g, (_, c) => c.toUpperCase())] = argv[i + 1];
   }
-  for (const need of ["pickSim", "pickExe", "host"])
+  for (const need of ["pickSim", "pickExe", "pickScenario", "host"])
     if (!o[need]) throw new Error(`--${need.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase())} is needed`);
   o.port = Number(o.port) || 0;
-  for (const name of ["pickSim", "pickExe", "host"]) o[name] = path.resolve(o[name]);
+  for (const name of ["pickSim", "pickExe", "pickScenario", "host"]) o[name] = path.resolve(o[name]);
+  if (o.msdos) o.msdos = path.resolve(o.msdos);
   return o;
+}
+
+// COMMAND.COM 4.00 of the MS-DOS files, or null when they are not there.
+function commandCom(o) {
+  const file = o.msdos && path.join(o.msdos, "bin", "COMMAND.COM");
+  return file && fs.existsSync(file) ? file : null;
+}
+
+function interpreterName(o) {
+  return commandCom(o) ? "COMMAND.COM 4.00" : "the DOS test host";
+}
+
+// The words after PICK on the line that runs it, as COMMAND.COM passes them
+// (up to a redirection): what the check takes for pick's tail when the
+// batch file runs under the real interpreter.
+function pickLineTail(batch) {
+  for (const raw of batch.toString("latin1").split("\n")) {
+    const line = raw.replace(/\r$/, "").replace(/^[ \t]*@?/, "");
+    const word = line.split(/[ \t/<>|]/)[0];
+    if (/^pick(\.exe)?$/i.test(word)) return line.slice(word.length).split(/[<>|]/)[0];
+  }
+  return "";
 }
 
 function runSim(pickSim, args, env, cwd) {
   return childProcess.spawnSync(pickSim, args, { cwd, timeout: 60000, env: { ...env, PATH: process.env.PATH } });
 }
 
-// The batch file made ready for the PC-98: --to-dos, --check, the run's files.
-function prepare(o, bytes, name, tail) {
+// The batch file made ready for the PC-98: the check of the file as it is,
+// --to-dos, the check of what it wrote, the run's files.
+function prepare(o, bytes, name, tail, typed) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pick-playground-"));
   try {
     const batchName = dosName(name || "MENU.BAT");
-    const given = path.join(dir, "upload.txt");
+    const given = path.join(dir, "given", batchName);
     const dos = path.join(dir, batchName);
+    fs.mkdirSync(path.dirname(given));
     fs.writeFileSync(given, bytes);
-    const converted = runSim(o.pickSim, ["--to-dos", batchName, "upload.txt"], {}, dir);
+    const converted = runSim(o.pickSim, ["--to-dos", batchName, "--report", "changes.json",
+                                         path.join("given", batchName)], {}, dir);
     if (converted.status !== 0)
-      return { refused: converted.stderr.toString("utf8").replace(/upload\.txt/g, batchName).trim() };
-    // The check sees what DOS will see: the file, the program's name, the
-    // environment the test host gives, the tail.
-    const checked = runSim(o.pickSim, ["--check", "--program", "C:\\PICK.EXE", "--tail", tail, batchName],
-                           host.ENVIRONMENT, dir);
+      return { refused: converted.stderr.toString("utf8").replace(/given\//g, "").trim() };
+    const changes = JSON.parse(fs.readFileSync(path.join(dir, "changes.json"), "utf8"));
+    const changed = changes.from_utf8 || changes.lf_alone > 0 || changes.cr_alone > 0 ||
+                    changes.last_line_end;
     const batch = fs.readFileSync(dos);
-    const hostCom = o.host.endsWith(".asm") ? assemble(o.host) : fs.readFileSync(o.host);
-    const job = host.job({ batchName, batch, tail, hostCom,
-                           wrapperCom: assemble("pc98host.asm"), pickExe: o.pickExe });
-    const files = { ...job.files, "VRAMDUMP.COM": assemble("vramdump.asm"), [batchName]: batch };
-    return {
+    const command = commandCom(o);
+    // The check sees what DOS will see: the file, the program's name, the
+    // environment the interpreter gives, the tail (under COMMAND.COM the
+    // one of the batch file's PICK line).
+    const checkTail = command ? pickLineTail(batch) : tail;
+    const check = (file, cwd) => runSim(o.pickSim, ["--check", "--program", "C:\\PICK.EXE", "--tail", checkTail,
+                                                   file], host.ENVIRONMENT, cwd);
+    const checked = check(batchName, dir);
+    const asGiven = changed && !typed ? check(batchName, path.dirname(given)) : null;
+    const answer = {
       batchName,
+      interpreter: interpreterName(o),
       batch: batch.toString("base64"),
+      changes: changed ? changes : null,
+      given: asGiven && { check: asGiven.stdout.toString("utf8"), checkStatus: asGiven.status },
       check: checked.stdout.toString("utf8"),
       checkStatus: checked.status,
-      files: Object.entries(files).map(([n, b]) => ({ path: n, base64: Buffer.from(b).toString("base64") })),
-      // READY.VRM: DOS is up and the host starts pick; SCREEN.VRM: pick ended.
-      commands: ["cls", "VRAMDUMP READY.VRM", ...job.commands, "VRAMDUMP SCREEN.VRM"],
     };
+    let files, commands;
+    if (command) {
+      // COMMAND.COM of /C runs the file through RIG W, which records where
+      // each PICK left the batch file (EXITS.BIN); LICENSE goes with it.
+      files = { "COMMAND.COM": fs.readFileSync(command), "PICK.EXE": fs.readFileSync(o.pickExe),
+                "RIG.COM": assemble(path.join(ROOT, "tools", "dostest", "rig.asm")),
+                LICENSE: fs.readFileSync(path.join(o.msdos, "LICENSE")) };
+      commands = ["ver set 3 30", "SET COMSPEC=C:\\COMMAND.COM", "cls", "VRAMDUMP READY.VRM",
+                  `RIG W C:\\COMMAND.COM /E:2048 /C ${batchName}`, "VRAMDUMP SCREEN.VRM"];
+    } else {
+      const hostCom = o.host.endsWith(".asm") ? assemble(o.host) : fs.readFileSync(o.host);
+      const facts = batchFacts(o.pickScenario, dos, { batch_name: `C:\\${batchName}`, tail });
+      const job = host.job({ control: Buffer.from(facts.keyboard_control, "latin1"), hostCom,
+                             wrapperCom: assemble("pc98host.asm"), pickExe: o.pickExe });
+      files = job.files;
+      // READY.VRM: DOS is up and the host starts pick; SCREEN.VRM: pick ended.
+      commands = ["cls", "VRAMDUMP READY.VRM", ...job.commands, "VRAMDUMP SCREEN.VRM"];
+    }
+    files = { ...files, "VRAMDUMP.COM": assemble("vramdump.asm"), [batchName]: batch };
+    answer.files = Object.entries(files).map(([n, b]) => ({ path: n, base64: Buffer.from(b).toString("base64") }));
+    answer.commands = commands;
+    return answer;
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -121,6 +181,7 @@ function handler(o) {
     if (req.method === "GET") {
       if (p === "/" || p === "/playground.html") return serveFile(res, PAGE);
       if (p.startsWith("/dist/")) return serveFile(res, inside(DIST, p.slice(6)));
+      if (p === "/about") return send(res, 200, TYPES[".json"], JSON.stringify({ interpreter: interpreterName(o) }));
       if (p === "/examples") return send(res, 200, TYPES[".json"], JSON.stringify(examples()));
       if (p.startsWith("/examples/") && examples().includes(p.slice(10)))
         return serveFile(res, path.join(EXAMPLES, p.slice(10)));
@@ -137,7 +198,7 @@ function handler(o) {
         if (size > LIMIT) return send(res, 413, "text/plain", "a batch file of at most 1 MiB\n");
         try {
           const answer = prepare(o, Buffer.concat(chunks), url.searchParams.get("name"),
-                                 url.searchParams.get("tail") || "");
+                                 url.searchParams.get("tail") || "", url.searchParams.get("typed") === "1");
           send(res, 200, TYPES[".json"], JSON.stringify(answer));
         } catch (e) {
           send(res, 500, "text/plain", String(e.message || e) + "\n");
@@ -151,7 +212,9 @@ function handler(o) {
 
 // Starts the server; resolves with it once it listens.
 function serve(o) {
-  o = { ...o, pickSim: path.resolve(o.pickSim), pickExe: path.resolve(o.pickExe), host: path.resolve(o.host) };
+  o = { ...o, pickSim: path.resolve(o.pickSim), pickExe: path.resolve(o.pickExe),
+        pickScenario: path.resolve(o.pickScenario), host: path.resolve(o.host),
+        msdos: o.msdos && path.resolve(o.msdos) };
   const server = http.createServer(handler(o));
   return new Promise((resolve, reject) => {
     server.once("error", reject);
@@ -168,7 +231,8 @@ if (require.main === module) {
     process.exit(2);
   }
   serve(o).then((server) => {
-    console.log(`pick's playground: http://127.0.0.1:${server.address().port}/ (Ctrl-C ends it)`);
+    console.log(`pick's playground: http://127.0.0.1:${server.address().port}/ (Ctrl-C ends it); ` +
+                `the batch files run under ${interpreterName(o)}`);
   }, (e) => {
     console.error(`playground: ${e.message}`);
     process.exit(1);

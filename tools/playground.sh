@@ -1,7 +1,9 @@
 #!/bin/sh
 # Serves pick's playground on 127.0.0.1: a page on which a menu batch file
 # runs with the 8086 PICK.EXE on DOSBox-X's PC-98 machine, beside the
-# findings of pick-sim --check. It prints the address and opens nothing;
+# findings of pick-sim --check. The batch file runs under MS-DOS 4.00's
+# COMMAND.COM when ../shared/msdos4 holds it, else under the DOS test host,
+# which ends the run with pick. It prints the address and opens nothing;
 # Ctrl-C ends it. Builds what is missing first (pick-sim, PICK.EXE with Open
 # Watcom) and installs the emulator from the npm lock of
 # tools/pc98; once that is done, it needs no network.
@@ -18,7 +20,9 @@ if [ -z "$WATCOM" ] && [ -d ../shared/watcom ]; then
 fi
 build=${PICK_BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target pick-sim pick_exe -- -j2 > /dev/null ||
+cmake --build "$build" --target pick-sim pick-scenario pick_exe -- -j2 > /dev/null ||
   { echo "playground: the build failed (PICK.EXE needs Open Watcom: WATCOM or ../shared/watcom)" >&2; exit 1; }
-exec node tools/playground.js --pick-sim "$build/pick-sim" --pick-exe "$build/dos/PICK.EXE" \
-  --host tools/dostest/host.asm "$@"
+msdos=""
+if [ -f ../shared/msdos4/bin/COMMAND.COM ]; then msdos="--msdos ../shared/msdos4"; fi
+exec node tools/playground.js --pick-sim "$build/pick-sim" --pick-exe "$build/dos/PICK.EXE" $msdos \
+  --pick-scenario "$build/pick-scenario" --host tools/dostest/host.asm "$@"

@@ -83,7 +83,8 @@ fi
 apt="env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -y --no-install-recommends"
 
 mkdir -p build
-echo "setup: missing:$missing"
+# The list, in lines that fit an 80-column terminal.
+echo "setup: missing:$missing" | fold -s -w 77 | sed '2,$s/^/  /'
 if ! $dry_run; then
   [ -n "$as_root" ] && echo "setup: installing through sudo (it may ask for your password)"
   $as_root true
@@ -104,7 +105,7 @@ if [ -n "$added" ]; then
   apt-cache show --no-all-versions $added 2>/dev/null | awk -v n="$(echo $added | wc -w)" '
     /^Size:/ { get += $2 } /^Installed-Size:/ { disk += $2 * 1024 }
     function mb(b) { return b >= 1e9 ? sprintf("%.1f GB", b / 1e9) : sprintf("%d MB", b / 1e6 + 0.5) }
-    END { printf "setup: %d packages with their dependencies: about %s to download, %s on disk\n",
+    END { printf "setup: %d packages with dependencies: %s to download, %s on disk\n",
                  n, mb(get), mb(disk) }'
 fi
 $dry_run && exit 0
@@ -112,7 +113,7 @@ $dry_run && exit 0
 # One group at a time, one line each.
 echo "$plan" | while IFS=: read -r group want; do
   [ -z "$group" ] && continue
-  printf 'setup: %s:%s ... ' "$group" "$want"
+  printf 'setup: installing %s (%d packages) ... ' "$group" "$(echo $want | wc -w)"
   start=$(date +%s)
   if $as_root $apt install $want >> "$log" 2>&1; then
     echo "done ($(( $(date +%s) - start )) s)"

@@ -21,14 +21,6 @@ started=$(date +%s)
 tools/setup.sh build dos live pc98 fuzz dist
 logs=build/logs
 mkdir -p "$logs"
-if ! node tools/pc98/installed.js 2>/dev/null; then
-  echo "test: npm ci for tools/pc98 (log $logs/npm.log)"
-  npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error > "$logs/npm.log" 2>&1 || {
-    tail -n 20 "$logs/npm.log" >&2
-    echo "test: FAIL: npm ci for tools/pc98 failed" >&2
-    exit 1
-  }
-fi
 
 # A stage: one line, its output in a log, its time; the status in $status.
 stage() {
@@ -42,11 +34,21 @@ stage() {
   if [ "$status" = 0 ]; then echo "done ($seconds s)"; else echo "failed ($seconds s)"; fi
 }
 
+if ! node tools/pc98/installed.js 2>/dev/null; then
+  stage "npm ci for tools/pc98" "$logs/npm.log" \
+    npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error
+  if [ "$status" != 0 ]; then
+    tail -n 20 "$logs/npm.log" >&2
+    echo "test: FAIL: npm ci for tools/pc98 failed" >&2
+    exit 1
+  fi
+fi
+
 build_all() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_ALL_TESTS=ON &&
     cmake --build build
 }
-stage "configuring and building build/" "$logs/build.log" build_all
+stage "configuring and building" "$logs/build.log" build_all
 if [ "$status" != 0 ]; then
   tail -n 40 "$logs/build.log"
   echo "test: FAIL: the build failed (log $logs/build.log)"
@@ -75,15 +77,17 @@ stage "fuzzing every target for 20 s" "$logs/fuzz.log" tools/fuzz.sh 20
 fuzz_status=$status
 
 # The fixtures of ../shared that are not there, each with the words that a
-# skip for it names.
+# skip for it names: its name as the tests' SKIPPED lines give it
+# (PICK_FIXTURE_* in CMakeLists.txt). The summary counts and names the tests
+# skipped for each, with the build's own line on what it left out.
 set --
 if [ -z "${WATCOM:-}" ] || [ ! -f "$WATCOM/binl64/wpp" ]; then
-  set -- "$@" --absent "Open Watcom (WATCOM, or ../shared/watcom beside the checkout)=PICK.EXE,Watcom,WATCOM"
+  set -- "$@" --absent "Open Watcom (WATCOM, or ../shared/watcom beside the checkout)=Watcom,WATCOM"
 fi
 if [ ! -f "$root/../shared/msdos4/bin/COMMAND.COM" ]; then
-  set -- "$@" --absent "../shared/msdos4=msdos4,MS-DOS 4.00"
+  set -- "$@" --absent "MS-DOS 4.00 (../shared/msdos4 beside the checkout)=msdos4,MS-DOS 4.00"
 fi
-exec python3 tools/test_summary.py "$@" \
+exec python3 tools/test_summary.py "$@" --build-log "$logs/build.log" \
   --junit build/logs/ctest.xml --ctest-status "$ctest_status" --ctest-seconds "$ctest_seconds" \
   --sanitizers "$sanitizer_status" --fuzz "$fuzz_status" \
   --fuzz-summary build-fuzz/fuzz-summary.txt --logs "$logs" \

@@ -6,12 +6,15 @@ It reads ctest's JUnit report for the counts, the failed tests and every
 skipped test with its reason. A skip passes only when its reason names a
 fixture of ../shared that is not there (--absent NAME=WORD,WORD: a reason
 holding one of the words); any other skip is for something tools/setup.sh
-installs, and fails the run. The output of each failed test comes first,
-above the block."""
+installs, and fails the run. The skips for each absent fixture are counted
+and named under it, with what the build left out for want of it (the
+configure lines of --build-log that say "left out" and name it). The output
+of each failed test comes first, above the block."""
 
 import argparse
 import re
 import sys
+import textwrap
 import xml.etree.ElementTree as ET
 
 OUTPUT_LINES = 30  # of a failed test's output, the last ones
@@ -54,6 +57,31 @@ def absent_fixtures(given):
     return out
 
 
+def left_out_lines(path):
+    """The lines of the build's log where the configuration says what it
+    left out (CMake's "-- ..." status lines)."""
+    try:
+        with open(path, errors="replace") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return []
+    return [l[3:] for l in lines if l.startswith("-- ") and "left out" in l]
+
+
+def wrapped(names, indent=14, width=80):
+    """Names joined by blanks, in lines of at most width columns."""
+    lines, line = [], ""
+    for name in names:
+        if line and indent + len(line) + 1 + len(name) > width:
+            lines.append(line)
+            line = name
+        else:
+            line = f"{line} {name}" if line else name
+    if line:
+        lines.append(line)
+    return [" " * indent + l for l in lines]
+
+
 def duration(seconds):
     m, s = divmod(int(seconds), 60)
     return f"{m} min {s} s" if m else f"{s} s"
@@ -69,6 +97,7 @@ def main():
     p.add_argument("--fuzz", type=int, required=True, help="the fuzz run's status")
     p.add_argument("--fuzz-summary", required=True)
     p.add_argument("--logs", default="build/logs")
+    p.add_argument("--build-log", help="the configuration's output")
     p.add_argument("--seconds", type=int, default=0, help="the whole run's time")
     a = p.parse_args()
 
@@ -83,6 +112,7 @@ def main():
         block.append(f"ctest:      no report ({e}); log {a.logs}/ctest.log")
 
     allowed_skips = 0
+    by_fixture = {f: [] for f, _ in absent}
     if cases is not None:
         failed = [c for c in cases if c[1] in ("fail", "notrun")]
         skipped = [c for c in cases if c[1] == "skip"]
@@ -93,18 +123,18 @@ def main():
                   f"the end of its output:")
             print("\n".join(tail) if tail else "(no output)")
         block.append(f"ctest:      {len(cases)} tests: {passed} passed, {len(failed)} failed, "
-                     f"{len(skipped)} skipped ({duration(a.ctest_seconds)}; "
-                     f"log {a.logs}/ctest.log)")
+                     f"{len(skipped)} skipped ({duration(a.ctest_seconds)})")
         if failed:
             block.append("failed:     " + " ".join(n for n, _, _ in failed))
             problems.append(f"{len(failed)} test{'s' if len(failed) > 1 else ''} failed")
         bad_skips = []
         for name, _, output in skipped:
             reason = skip_reason(output)
-            fixture = next((f for f, words in absent if any(w in reason for w in words)), None)
-            if fixture:
+            fixtures = [f for f, words in absent if any(w in reason for w in words)]
+            for fixture in fixtures:
+                by_fixture[fixture].append(name)
+            if fixtures:
                 allowed_skips += 1
-                block.append(f"skipped:    {name}: {reason}")
             else:
                 bad_skips.append(name)
                 block.append(f"skipped:    {name}: {reason} (NOT ALLOWED: not an absent "
@@ -116,12 +146,23 @@ def main():
             problems.append("ctest ran no test")
         if not failed and a.ctest_status != 0:
             problems.append(f"ctest ended with status {a.ctest_status}")
-    for name, _ in absent:
-        block.append(f"absent:     {name}: the tests that need it are left out or skipped")
+    left_out = left_out_lines(a.build_log) if a.build_log else []
+    for name, words in absent:
+        names = by_fixture[name]
+        count = f"{len(names)} test{'' if len(names) == 1 else 's'}"
+        block.extend(textwrap.wrap(f"{name}: {count} skipped", 80,
+                                   initial_indent="absent:     ",
+                                   subsequent_indent=" " * 12))
+        for line in left_out:
+            if any(w in line for w in words):
+                block.extend(textwrap.wrap(f"the build: {line}", 80,
+                                           initial_indent=" " * 14,
+                                           subsequent_indent=" " * 25))
+        block.extend(wrapped(sorted(names)))
 
     ok = a.sanitizers == 0
     block.append("sanitizers: pick_tests and pick_cli_tests under ASan and UBSan: "
-                 f"{'passed' if ok else 'FAILED'} (log {a.logs}/sanitizers.log)")
+                 + ("passed" if ok else f"FAILED (log {a.logs}/sanitizers.log)"))
     if not ok:
         problems.append("the sanitizer run failed")
 
@@ -132,13 +173,14 @@ def main():
     findings = [l for l in fuzz_lines if "FINDING" in l]
     runs = sum(int(m.group(1)) for l in fuzz_lines for m in [re.search(r": (\d+) executions", l)] if m)
     if a.fuzz == 0 and fuzz_lines and not findings:
-        block.append(f"fuzz:       {len(fuzz_lines)} targets, {runs:,} executions: no finding "
-                     f"(log {a.logs}/fuzz.log)")
+        block.append(f"fuzz:       {len(fuzz_lines)} targets, {runs:,} executions: no finding")
     else:
         block.append(f"fuzz:       FAILED (log {a.logs}/fuzz.log)")
         block.extend("            " + l for l in findings)
         problems.append("the fuzz run found something" if findings else "the fuzz run failed")
 
+    # Each line fits an 80-column terminal: the logs are named once.
+    block.append(f"logs:       {a.logs}/: ctest.log, sanitizers.log, fuzz.log and each stage's")
     took = f" in {duration(a.seconds)}" if a.seconds else ""
     if problems:
         verdict = f"verdict:    FAIL{took}: " + "; ".join(problems)

@@ -22,8 +22,14 @@ GTEST_SKIP = case("LiveTmux.X", "notrun", "[ RUN ] LiveTmux.X\nlive.cc:9: Skippe
                   "tmux is not installed\n[  SKIPPED ] LiveTmux.X", "SKIP_REGULAR_EXPRESSION_MATCHED")
 MSDOS4_SKIP = case("real_command.dir", "notrun",
                    "SKIPPED: ../shared/msdos4 is not there", "SKIP_RETURN_CODE=77")
-WATCOM_SKIP = case("pc98.menu", "notrun",
-                   "SKIPPED: missing --pick-exe build/dos/PICK.EXE", "SKIP_RETURN_CODE=77")
+WATCOM_SKIP = case("pc98.menu", "notrun", "SKIPPED: needs what is absent: Open Watcom",
+                   "SKIP_REGULAR_EXPRESSION_MATCHED")
+BOTH_SKIP = case("real_command.x.8086", "notrun",
+                 "SKIPPED: needs what is absent: Open Watcom and ../shared/msdos4",
+                 "SKIP_REGULAR_EXPRESSION_MATCHED")
+# A harness that names the program it lacks names no fixture.
+EXE_SKIP = case("pc98.other", "notrun", "SKIPPED: missing --pick-exe build/dos/PICK.EXE",
+                "SKIP_RETURN_CODE=77")
 UNICORN_SKIP = case("dos_8086_multiply", "notrun",
                     "SKIPPED: python3 cannot import unicorn: No module named 'distutils'",
                     "SKIP_RETURN_CODE=77")
@@ -31,20 +37,30 @@ FAIL = case("dos_boot_386", "fail", "line 1\nthe reason")
 NOT_RUN = case("dos_expectations_386", "notrun", "", "Fixture dependency failed")
 
 MSDOS4 = ["--absent", "../shared/msdos4=msdos4"]
-WATCOM = ["--absent", "Open Watcom=PICK.EXE,Watcom"]
+WATCOM = ["--absent", "Open Watcom=Watcom"]
 
 # (cases, ctest status, extra arguments, lines the output must hold, verdict's start)
 CASES = [
     ([PASS], 0, [], ["ctest:      1 tests: 1 passed, 0 failed, 0 skipped"], "verdict:    PASS"),
     ([PASS, MSDOS4_SKIP], 0, MSDOS4,
-     ["skipped:    real_command.dir: ../shared/msdos4 is not there",
-      "absent:     ../shared/msdos4: the tests that need it are left out or skipped"],
+     ["absent:     ../shared/msdos4: 1 test skipped", "              real_command.dir"],
      "verdict:    PASS (1 skipped for absent fixtures)"),
     # A fixture that is there allows no skip in its name.
     ([PASS, MSDOS4_SKIP], 0, [], ["skipped:    real_command.dir: ../shared/msdos4 is not there "
                                   "(NOT ALLOWED"], "verdict:    FAIL: 1 test skipped"),
-    ([WATCOM_SKIP, MSDOS4_SKIP], 0, MSDOS4 + WATCOM,
-     ["skipped:    pc98.menu: missing --pick-exe build/dos/PICK.EXE"], "verdict:    PASS"),
+    # Each absent fixture counts and names its tests (one that needs both
+    # under both), with the build's line on what it left out.
+    ([WATCOM_SKIP, MSDOS4_SKIP, BOTH_SKIP], 0, MSDOS4 + WATCOM + ["--build-log", "BUILD_LOG"],
+     ["absent:     ../shared/msdos4: 2 tests skipped",
+      "              real_command.dir real_command.x.8086",
+      "absent:     Open Watcom: 2 tests skipped",
+      "              the build: Open Watcom not found (set WATCOM): PICK.EXE is left",
+      "                         out",
+      "              pc98.menu real_command.x.8086"],
+     "verdict:    PASS (3 skipped for absent fixtures)"),
+    ([PASS, EXE_SKIP], 0, WATCOM,
+     ["skipped:    pc98.other: missing --pick-exe build/dos/PICK.EXE (NOT ALLOWED",
+      "absent:     Open Watcom: 0 tests skipped"], "verdict:    FAIL: 1 test skipped"),
     # A skip for a package, even with a fixture absent, fails the run.
     ([PASS, UNICORN_SKIP], 0, MSDOS4,
      ["skipped:    dos_8086_multiply: python3 cannot import unicorn: No module named "
@@ -77,6 +93,11 @@ def main():
                 else:
                     f.write("fuzz_cut: 1000 executions in 20 s, no finding\n")
             args = ["--sanitizers", "0", "--fuzz", "0"] if "--sanitizers" not in extra else []
+            build_log = os.path.join(tmp, f"{number}.log")
+            with open(build_log, "w") as f:
+                f.write("-- The CXX compiler identification is GNU 12.2.0\n"
+                        "-- Open Watcom not found (set WATCOM): PICK.EXE is left out\n")
+            extra = [build_log if e == "BUILD_LOG" else e for e in extra]
             r = subprocess.run([sys.executable, os.path.join(HERE, "test_summary.py"),
                                 "--junit", junit, "--ctest-status", str(status),
                                 "--fuzz-summary", fuzz, *args, *extra],

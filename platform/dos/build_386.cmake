@@ -26,8 +26,8 @@ target_include_directories(pick_386_objects PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(pick_386_objects PRIVATE ${PICK_386_FLAGS} ${PICK_386_LTO})
 target_compile_definitions(pick_386_objects PRIVATE PICK_DOS_REAL_MODE=1)
 
-add_library(pick_386_memory OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/memory_386.cc)
-target_compile_options(pick_386_memory PRIVATE ${PICK_386_FLAGS})
+add_library(pick_386_mem_functions OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/mem_functions_386.cc)
+target_compile_options(pick_386_mem_functions PRIVATE ${PICK_386_FLAGS})
 
 pick_dos_assemble(PICK_386_ASM_OBJECTS elf32 ${CMAKE_CURRENT_BINARY_DIR}
                   start_386 interrupts_386)
@@ -44,10 +44,10 @@ add_custom_command(OUTPUT ${PICK386_EXE}
                            -Wl,-Map=${CMAKE_BINARY_DIR}/dos/PICK386.map
                            -T ${PICK_386_LINK_SCRIPT} -o ${PICK386_EXE}
                            ${PICK_386_ASM_OBJECTS} $<TARGET_OBJECTS:pick_386_objects>
-                           $<TARGET_OBJECTS:pick_386_memory>
+                           $<TARGET_OBJECTS:pick_386_mem_functions>
                    DEPENDS ${PICK_386_ASM_OBJECTS} $<TARGET_OBJECTS:pick_386_objects>
-                           $<TARGET_OBJECTS:pick_386_memory>
-                           pick_386_objects pick_386_memory ${PICK_386_LINK_SCRIPT}
+                           $<TARGET_OBJECTS:pick_386_mem_functions>
+                           pick_386_objects pick_386_mem_functions ${PICK_386_LINK_SCRIPT}
                    COMMAND_EXPAND_LISTS
                    COMMENT "Linking PICK386.EXE")
 # The sizes of the heap's records as g++ -m16 lays them out, for pick-sim's

@@ -1,4 +1,4 @@
-// The console and key services of PICK.EXE: fast console output, the
+// The console and key services of both DOS builds: fast console output, the
 // direct console poll, the Ctrl-Break check state, the user's key
 // interrupt and the PC-9800's key table (both through the machine code of
 // each build, which saves whatever a handler could change).

@@ -1,7 +1,7 @@
-// Standard streams and text reading for PICK.EXE, as the DOS C run-time's
-// text streams behave: output turns "\n" into "\r\n"; input is read a whole
-// buffer per DOS call, carriage returns are dropped from the text but
-// counted in the position, and a Ctrl-Z ends the input.
+// Standard streams and text reading of both DOS builds, as the DOS C
+// run-time's text streams behave: output turns "\n" into "\r\n"; input is
+// read a whole buffer per DOS call, carriage returns are dropped from the
+// text but counted in the position, and a Ctrl-Z ends the input.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 #include "platform/text_lines.h"
@@ -111,7 +111,7 @@ TextFile* open_text_file(const char* name) {
 TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
-  return take_text_line<TextFile, fill>(file, line, size, false);
+  return take_text_line<TextFile, fill, no_line_hook>(file, line, size, false);
 }
 
 char* read_title_line(TextFile* file, char* spare, uint16_t size, const char firsts[3]) {

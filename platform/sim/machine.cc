@@ -181,20 +181,29 @@ void lay_out(const Machine& m) {
 
 }  // namespace
 
-void boot(const Machine& machine) {
-  detail::State& s = state();
-  s.machine = machine;
+namespace detail {
+
+void clear_touched_pages() {
+  State& s = state();
   if (s.all_touched) {
-    memset(s.memory.data(), 0, detail::MEMORY_SIZE);
-    memset(s.page_touched.data(), 0, detail::PAGE_COUNT);
+    memset(s.memory.data(), 0, MEMORY_SIZE);
+    memset(s.page_touched.data(), 0, PAGE_COUNT);
   } else {
     for (uint16_t page : s.touched) {
-      memset(&s.memory[(uint32_t)page << detail::PAGE_SHIFT], 0, 1u << detail::PAGE_SHIFT);
+      memset(&s.memory[(uint32_t)page << PAGE_SHIFT], 0, 1u << PAGE_SHIFT);
       s.page_touched[page] = 0;
     }
   }
   s.touched.clear();
   s.all_touched = false;
+}
+
+}  // namespace detail
+
+void boot(const Machine& machine) {
+  detail::State& s = state();
+  s.machine = machine;
+  detail::clear_touched_pages();
   s.console.clear();
   s.out.clear();
   s.err.clear();

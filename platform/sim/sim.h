@@ -133,8 +133,16 @@ const std::vector<KeyTableCall>& key_table_calls();
 std::string roll_key(int which);    // 0 ROLL UP, 1 ROLL DOWN: up to the NUL
 long file_reads();                  // block reads of the files pick opened
 
+// The records of the run so far (and how far it got through the keys and
+// the interrupt answers) as bytes, and back over a machine booted the same
+// way: a test that runs the program in a child process brings its run home
+// (tests/exit_trap.h).
+std::string save_run();
+void restore_run(const std::string& saved);
+
 // Called by platform_exit with the exit code before the process ends (or
-// instead of ending it, when the hook does not return: a test may longjmp).
+// instead of ending it, when the hook does not return: a fuzz target or a
+// benchmark may jump out, tests/exit_jump.h).
 // pick-sim uses it to write its report.
 extern void (*exit_hook)(uint8_t code);
 

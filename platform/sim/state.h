@@ -55,6 +55,10 @@ struct State {
 
 State& state();
 
+// Zero again the pages of the image written since the last boot; none is
+// touched then.
+void clear_touched_pages();
+
 // Ends the run as pick-sim's own doing: "pick-sim: keys ran out" on the real
 // standard error (after the host gave its terminal back), exit_hook, status
 // 125.

@@ -131,7 +131,7 @@ void line_starts(TextFile* file, uint16_t at) {
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
   line_starts(file, (uint16_t)file->next);
-  return take_text_line<TextFile, fill>(file, line, size, false);
+  return take_text_line<TextFile, fill, line_starts>(file, line, size, false);
 }
 
 char* read_title_line(TextFile* file, char* spare, uint16_t size, const char firsts[3]) {

@@ -25,6 +25,7 @@ import sys
 import tempfile
 import zipfile
 
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "dist"))
 import mdtext  # noqa: E402
 import make_dist  # noqa: E402
@@ -93,7 +94,7 @@ def built_programs(dos, only_386):
 
 def expected_names(dos, only_386):
     return ["README.DOC", "README.TXT"] + list(built_programs(dos, only_386)) + \
-        ["PICK.DOC", "PICK.TXT", "LICENSE.TXT"]
+        ["PICK.DOC", "PICK.TXT", "LICENSE.TXT", "SELFTEST.BAT"]
 
 
 # Names that only the repository has: a disk text that mentions one sends
@@ -359,12 +360,14 @@ def main(argv):
     for name in want:
         if name not in staged:
             problems.append(f"{name} is missing")
-    bats = [n for n in staged if n.endswith(".BAT")]
+    bats = [n for n in staged if n.endswith(".BAT") and n != "SELFTEST.BAT"]
     if len(bats) != len(examples):
         problems.append(f"{len(bats)} batch files for {len(examples)} examples")
     example_bytes = sorted(open(os.path.join(a.source, "examples", f), "rb").read() for f in examples)
     if sorted(staged[n] for n in bats) != example_bytes:
         problems.append("the batch files are not the examples, byte for byte")
+    if staged.get("SELFTEST.BAT") != open(os.path.join(a.source, "tools", "dist", "selftest.bat"), "rb").read():
+        problems.append("SELFTEST.BAT is not tools/dist/selftest.bat, byte for byte")
     extra = set(staged) - set(want) - set(bats)
     if extra:
         problems.append(f"files nobody asked for: {sorted(extra)}")

@@ -12,6 +12,7 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "dist"))
 import mdtext  # noqa: E402
 
@@ -51,6 +52,9 @@ CASES = [
     ("a number stays with its counter",
      "あ" * 34 + " 4 行目です。", {},
      lambda L: not re.search(r"[0-9]$", L[0]) and "4 行目" in "".join(L)),
+    ("a lone letter that Japanese text follows does not begin a line",
+     "あ" * 37 + "ESC S、f·10 は ESC Z です。", {},
+     lambda L: all(not re.match(r"S、", l) for l in L) and "ESC S、" in "".join(L)),
     ("a number stays with its counter without a blank too",
      "あ" * 37 + "2バイト", {}, lambda L: not re.search(r"[0-9]$", L[0])),
     ("a short bracketed pair is never broken",

@@ -44,12 +44,12 @@ a run that ends with exit code 0 or whose scenario expects the position to
 move. The bytes the small DOS stores for pick (a read's data) must fall into
 its own memory too. Interrupt vectors change only through INT 21h AH=25h.
 
-pick-sim (--sim, or PICK_SIM in the environment) writes the memory images
-and reads the scenarios' key scripts.
+pick-sim (--sim, or PICK_SIM in the environment) writes the memory images;
+pick-scenario (--pick-scenario, or PICK_SCENARIO) reads the scenarios and
+judges the runs.
 """
 
 import argparse
-import copy
 import json
 import os
 import struct
@@ -58,6 +58,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, HERE)
 import scenario as sc  # noqa: E402
 from link_map import LinkMap  # noqa: E402
@@ -137,7 +138,7 @@ def memory_image(s):
         s.lay_out(folder)
         path = os.path.join(folder, "image.json")
         args = [os.fsencode(sc.pick_sim("a memory image")), b"--memory-image",
-                os.fsencode(path)] + sc.pick_sim_args(s)
+                os.fsencode(path)] + s.pick_sim_options()
         done = subprocess.run(args, cwd=folder, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=60)
         if done.returncode != 0:
@@ -272,11 +273,7 @@ class Dos:
 
     def lay_out_environment(self):
         """The environment DOS gives pick (pick-sim's own is the host's)."""
-        s = self.s
-        env = b"" if s.bare_env else sc.COMSPEC + b"\0"
-        for key, value in s.env.items():
-            env += key.encode("latin-1") + b"=" + value.encode("latin-1") + b"\0"
-        env += b"\0" + struct.pack("<H", 1) + b"C:\\PICK.EXE\0"
+        env = self.s.environment + struct.pack("<H", 1) + b"C:\\PICK.EXE\0"
         self.put_beside_image(ENVIRONMENT_SEGMENT, env, "the environment")
         self.word(self.psp_segment, 0x2C, ENVIRONMENT_SEGMENT)
 
@@ -572,7 +569,7 @@ class Dos:
 
 
 def supported(s):
-    unknown = set(s.data) - SUPPORTED_FIELDS
+    unknown = set(s.fields) - SUPPORTED_FIELDS
     if unknown:
         return "fields this DOS does not model: " + ", ".join(sorted(unknown))
     if s.fault not in SUPPORTED_FAULTS:
@@ -629,19 +626,8 @@ def stack(args):
 
 def count(args):
     """Instruction counts of one run: the first frame, then each key."""
-    d = {"batch": os.path.abspath(args.batch), "tail": args.tail or "", "keys": args.keys or ""}
-    path = os.path.join(os.path.dirname(os.path.abspath(args.batch)), "_count.json")
-    s = sc.Scenario.__new__(sc.Scenario)
-    with open(args.batch, "rb") as f:
-        batch = f.read()
-    s.path, s.name, s.data, s.key_script = path, "count", d, d["keys"]
-    s.batch, s.batch_absent, s.batch_name = batch, False, os.path.basename(args.batch).upper()
-    s.tail, s.dos, s.major, s.minor = d["tail"], "5.00", 5, 0
-    s.keys, s.interrupt, s.stdin, s.env, s.bare_env = sc.key_bytes(d["keys"]), None, None, {}, False
-    s.fault, s.break_before = None, 1
-    s.read_fault, s.reads_before_fault, s.dos330 = None, 0, False
-    s.at = s.default_at()
-    s.position = s.position_after_line(s.at)
+    s = sc.made({"count": {"batch": os.path.abspath(args.batch), "tail": args.tail or "",
+                           "keys": args.keys or ""}})[0]
     run = Dos(args.pick, s)
     result = run.run()
     # An extended key is two codes (0, then its scan code): its count runs
@@ -701,32 +687,37 @@ FAULT_MATRIX = [
 
 def fault_runs(folder):
     base = [x for x in sc.load_all(folder) if x.name == FAULT_BASE][0]
-    runs = []
+    made = {}
     for dos in ("5.00", "3.30"):
         for tail in (" Puzzle", " -o Puzzle"):
             for fault, read_fault, good_reads, fill, stdin, code in FAULT_MATRIX:
                 # The version changes the interpreter's layout, not reading.
                 if dos != "5.00" and fault is None:
                     continue
-                s = copy.copy(base)
-                s.dos, s.major, s.minor = dos, int(dos[0]), int(dos[2:])
-                s.fault, s.read_fault, s.reads_before_fault = fault, read_fault, good_reads
-                s.tail = tail if stdin is None else tail.replace("Puzzle", "").rstrip()
-                s.stdin = None if stdin is None else sc.latin1(stdin)
+                fields = {"batch_text": base.batch.decode("latin-1"), "at": base.at,
+                          "batch_name": base.batch_name, "dos": dos,
+                          "tail": tail if stdin is None else tail.replace("Puzzle", "").rstrip(),
+                          "reads_before_fault": good_reads,
+                          "expect": {"exit_code": code, "batch_position":
+                                     base.expect["batch_position"] if code == 0
+                                     else base.position}}
+                if fault:
+                    fields["fault"] = fault
+                if read_fault:
+                    fields["read_fault"] = read_fault
+                if stdin is not None:
+                    fields["stdin"] = stdin
                 if fill:
-                    s.batch = base.batch + b"".join(
-                        b"REM A title that takes room, number %d, to fill the heap\r\n" % n
+                    fields["batch_text"] += "".join(
+                        "REM A title that takes room, number %d, to fill the heap\r\n" % n
                         for n in range(TITLES_TO_FILL))
-                s.key_script = ""
-                s.expect = {"exit_code": code, "batch_position":
-                            base.expect["batch_position"] if code == 0 else base.position}
-                s.name = "%s[%s%s%s, DOS %s, tail '%s'%s]" % (
+                name = "%s[%s%s%s, DOS %s, tail '%s'%s]" % (
                     FAULT_BASE, fault or read_fault or ("full memory" if fill else "none"),
                     " after %d read%s" % (good_reads, "s" * (good_reads > 1)) if good_reads else "",
-                    ", full memory" if fill and (fault or read_fault) else "", dos, s.tail.strip(),
-                    ", names on standard input" if stdin else "")
-                runs.append(s)
-    return runs
+                    ", full memory" if fill and (fault or read_fault) else "", dos,
+                    fields["tail"].strip(), ", names on standard input" if stdin else "")
+                made[name] = fields
+    return sc.made(made)
 
 
 def plant_target(kind, run):
@@ -836,9 +827,12 @@ def main():
     p.add_argument("--tail")
     p.add_argument("--map", help="the link's map file: functions by name")
     p.add_argument("--plant", choices=PLANTS, help="plant a stray write the audit must catch")
-    p.add_argument("--sim", help="pick-sim, which reads the key scripts (default: PICK_SIM)")
+    p.add_argument("--sim", help="pick-sim, which writes the memory images (default: PICK_SIM)")
+    p.add_argument("--pick-scenario", help="reads the scenarios, judges the runs "
+                   "(default: PICK_SCENARIO)")
     args = p.parse_args()
     sc.use_pick_sim(args.sim)
+    sc.use_pick_scenario(args.pick_scenario)
     if unicorn is None:
         print(f"SKIPPED: {UNICORN_ERROR} (tools/setup.sh dos installs it)")
         return SKIP

@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario as sc  # noqa: E402
 
@@ -67,9 +68,11 @@ def main():
     parser.add_argument("--name", required=True)
     parser.add_argument("--host", required=True)
     parser.add_argument("--sim", required=True)
+    parser.add_argument("--pick-scenario", required=True)
     parser.add_argument("--dosbox", default="dosbox")
     args = parser.parse_args()
     sc.use_pick_sim(args.sim)
+    sc.use_pick_scenario(args.pick_scenario)
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         cases = {}

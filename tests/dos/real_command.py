@@ -19,8 +19,6 @@ the batch file, runs PICK, and goes on where pick left its read position.
       pick-sim's
   real_command.py list --machine M
       prints the names of the machine's cases
-  real_command.py skip --msdos DIR
-      says that the MS-DOS 4.00 files are missing, and ends with 77
 
 The MS-DOS files are used where they lie (DIR, see its README): DOSBox
 mounts DIR/bin as drive D:, and a boot image is made afresh in OUT.
@@ -43,11 +41,11 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario as sc  # noqa: E402
 from run_scenarios import report  # noqa: E402
 
-SKIP = 77
 DOSBOX_SECONDS = 60
 BOOT_SECONDS = 40
 MENU = """@ECHO OFF
@@ -302,7 +300,7 @@ def expand_keys(text):
         while "{keys " in line:
             start = line.index("{keys ")
             end = line.index("}", start)
-            words = sc.bios_words(list(sc.key_bytes(line[start + 6:end])))
+            words = sc.key_words(line[start + 6:end])
             line = line[:start] + "RIG K " + " ".join("%04X" % w for w in words) + line[end + 1:]
         out.append(line)
     return "\n".join(out)
@@ -336,8 +334,12 @@ def dosbox_conf(path, autoexec):
                 + "\n".join(autoexec) + "\n")
 
 
-def run_dosbox(args, out):
-    """Every DOSBox case in one run: C: is OUT, D: the MS-DOS files."""
+def run_dosbox(args, out, cases=None, lay=None):
+    """Every DOSBox case in one run: C: is OUT, D: the MS-DOS files. cases
+    (DOSBOX_CASES by default) hold name, dos and arguments; lay (lay_out by
+    default) writes a case's files into its folder."""
+    cases = DOSBOX_CASES if cases is None else cases
+    lay = lay or lay_out
     shutil.rmtree(out, ignore_errors=True)
     home = os.path.join(out, "home")
     os.makedirs(home)
@@ -347,9 +349,9 @@ def run_dosbox(args, out):
         f.write(mark_batch())
     autoexec = ['mount c "%s"' % out, 'mount d "%s"' % os.path.join(args.msdos, "bin"), "c:",
                 "SET PATH=C:\\;", "SET COMSPEC=D:\\COMMAND.COM"]
-    for index, case in enumerate(DOSBOX_CASES, 1):
+    for index, case in enumerate(cases, 1):
         folder = "C%02d" % index
-        lay_out(case, os.path.join(out, folder))
+        lay(case, os.path.join(out, folder))
         os.symlink(folder, os.path.join(out, case.name))
         major, minor = case.dos.split(".")
         autoexec += ["ver set %d %d" % (int(major), int(minor)), "cd \\" + folder,
@@ -392,23 +394,12 @@ def image_file(image, name):
     return done.stdout if done.returncode == 0 else None
 
 
-def run_boot(args, out):
-    """Every case of the machine on one floppy, booted once; the run ends
-    when AUTOEXEC.BAT has written DONE.TXT. Each case's files are copied
-    out of the image into OUT/CASE."""
-    kernel = os.path.join(args.msdos, "bin", "v" + args.machine[4:])
-    shutil.rmtree(out, ignore_errors=True)
-    stage = os.path.join(out, "floppy")
+def boot_floppy(args, out, kernel, stage, image):
+    """Makes IMAGE of the kernel and the files of STAGE, boots it in DOSBox
+    (HOME in OUT/home) and waits until AUTOEXEC.BAT has written DONE.TXT;
+    False when it did not within BOOT_SECONDS."""
     home = os.path.join(out, "home")
-    os.makedirs(stage)
-    os.makedirs(home)
-    shutil.copy(args.pick, os.path.join(stage, "PICK.EXE"))
-    shutil.copy(args.rig, os.path.join(stage, "RIG.COM"))
-    with open(os.path.join(stage, "MARK.BAT"), "wb") as f:
-        f.write(mark_batch())
-    for case in cases_of(args.machine):
-        lay_out(case, stage)
-    image = os.path.join(out, "floppy.img")
+    os.makedirs(home, exist_ok=True)
     make_floppy(image, kernel, [os.path.join(stage, n) for n in sorted(os.listdir(stage))])
     conf = os.path.join(out, "dosbox.conf")
     dosbox_conf(conf, ['boot "%s"' % image])
@@ -425,6 +416,25 @@ def run_boot(args, out):
     if dosbox.poll() is None:
         dosbox.terminate()
     dosbox.wait()
+    return done
+
+
+def run_boot(args, out):
+    """Every case of the machine on one floppy, booted once; the run ends
+    when AUTOEXEC.BAT has written DONE.TXT. Each case's files are copied
+    out of the image into OUT/CASE."""
+    kernel = os.path.join(args.msdos, "bin", "v" + args.machine[4:])
+    shutil.rmtree(out, ignore_errors=True)
+    stage = os.path.join(out, "floppy")
+    os.makedirs(stage)
+    shutil.copy(args.pick, os.path.join(stage, "PICK.EXE"))
+    shutil.copy(args.rig, os.path.join(stage, "RIG.COM"))
+    with open(os.path.join(stage, "MARK.BAT"), "wb") as f:
+        f.write(mark_batch())
+    for case in cases_of(args.machine):
+        lay_out(case, stage)
+    image = os.path.join(out, "floppy.img")
+    done = boot_floppy(args, out, kernel, stage, image)
     # Every case shares the floppy's root: the same files for each.
     for case in cases_of(args.machine):
         folder = os.path.join(out, case.name)
@@ -528,24 +538,27 @@ def check(args):
     return report("%s %s" % (args.machine, case.name), failures)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+def arguments(doc, modes, machines):
+    """The command line of a runner of cases under the real interpreter."""
+    parser = argparse.ArgumentParser(description=doc,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["run", "check", "list", "skip"])
-    parser.add_argument("--machine", choices=MACHINES, default="dosbox")
+    parser.add_argument("mode", choices=modes)
+    parser.add_argument("--machine", choices=machines, default="dosbox")
     parser.add_argument("--case")
     parser.add_argument("--pick")
     parser.add_argument("--rig")
     parser.add_argument("--msdos")
     parser.add_argument("--sim")
+    parser.add_argument("--pick-scenario", help="gives the BIOS words of the key scripts")
     parser.add_argument("--out")
     parser.add_argument("--dosbox", default="dosbox")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def main():
+    args = arguments(__doc__, ["run", "check", "list"], MACHINES)
     sc.use_pick_sim(args.sim)
-    if args.mode == "skip":
-        print("SKIPPED: MS-DOS 4.00 (COMMAND.COM and kernels) not found in %s: the runs under a "
-              "real COMMAND.COM are left out" % os.path.normpath(args.msdos))
-        return SKIP
+    sc.use_pick_scenario(args.pick_scenario)
     if args.mode == "list":
         print(";".join(c.name for c in cases_of(args.machine)))
         return 0

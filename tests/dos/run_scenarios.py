@@ -2,9 +2,8 @@
 """Runs pick's scenarios (tests/scenarios/*.json) on PICK.EXE in DOSBox and on
 pick-sim.
 
-  run_scenarios.py dos --pick PICK.EXE --host HOST.COM --sim pick-sim --results FILE
+  run_scenarios.py dos --pick PICK.EXE --host HOST.COM --results FILE
       runs every scenario in one DOSBox boot and stores what each run left
-      (pick-sim gives the codes of the key scripts)
   run_scenarios.py expect --results FILE
       checks the DOSBox runs against the scenarios' expectations
   run_scenarios.py diff --results FILE --sim pick-sim
@@ -21,7 +20,8 @@ pick-sim.
 --modes plain,spoil,dos330 (the default: all) chooses the modes every
 scenario runs in (see tests/scenarios/README.md); --only NAME (repeatable)
 limits the run to some scenarios; --keep DIR keeps DOSBox's drive for a look
-afterwards.
+afterwards. Every mode reads the scenarios through pick-scenario
+(--pick-scenario, or PICK_SCENARIO in the environment).
 """
 
 import argparse
@@ -30,6 +30,7 @@ import json
 import os
 import sys
 
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario as sc  # noqa: E402
 
@@ -123,7 +124,8 @@ def main():
     parser.add_argument("--other", help="same: the other program's results")
     parser.add_argument("--pick")
     parser.add_argument("--host")
-    parser.add_argument("--sim", help="pick-sim: runs diff, reads the key scripts")
+    parser.add_argument("--sim", help="pick-sim: runs diff")
+    parser.add_argument("--pick-scenario", help="reads the scenarios and judges the runs")
     parser.add_argument("--results")
     parser.add_argument("--scenarios", default=SCENARIOS)
     parser.add_argument("--only", action="append")
@@ -132,6 +134,7 @@ def main():
     parser.add_argument("--modes", default=",".join(sc.MODES))
     args = parser.parse_args()
     sc.use_pick_sim(args.sim)
+    sc.use_pick_scenario(args.pick_scenario)
 
     scenarios = sc.load_all(args.scenarios)
     if args.only:
@@ -178,7 +181,7 @@ def main():
                     failed += 1
                 continue
             failures = sc.check_expectations(s, results[r.name], dos=True)
-            failed += report("%s: %s" % (r.name, s.data.get("description", "")), failures)
+            failed += report("%s: %s" % (r.name, s.description), failures)
 
     if args.mode in ("diff", "all"):
         for r in runs:

@@ -1,14 +1,14 @@
 """Scenarios of whole pick runs, and the two machines that run them.
 
 A scenario is a JSON file in tests/scenarios/; tests/scenarios/README.md
-describes its fields and the modes every scenario runs in. The same file
-drives PICK.EXE in DOSBox (through the test host HOST.COM) and pick-sim, so
-that both can be checked against its expectations and against each other.
-
-  python3 scenario.py check-pick-sim-options FILE
-      FILE, JSON {name: [argument, ...]} of another runner, against the
-      pick-sim options made here for every scenario (plain mode): each
-      difference printed, exit code 1 when there is one
+describes its fields and the modes every scenario runs in. pick-scenario
+(tests/scenario_tool.cc) reads it and gives what a run needs: the batch file,
+the position before the run, the DOS test host's control file and pick-sim's
+options in each mode, the keys as pick's polls get them; and it judges what a
+run left against the expectations every machine shares. Here the same facts
+drive PICK.EXE in DOSBox (through the test host HOST.COM) and pick-sim, so
+that both can be checked against the expectations and against each other;
+only what DOSBox alone reports (expect_dos) is judged here.
 """
 
 import functools
@@ -19,15 +19,10 @@ import struct
 import subprocess
 import tempfile
 
-FAULTS = {"no-interpreter": 1, "no-signature": 2, "no-batch": 3, "foreign-owner": 4,
-          "z-block": 5}
-READ_FAULTS = {"read-error": 1, "stdin-read-error": 2, "critical-error": 3}
-MODE_SPOIL, MODE_DOS330 = 1, 2
 MODES = ("plain", "spoil", "dos330")
 INT24_FAIL = 3
 REGIONS = ("vector table", "host block", "batch block", "environment")
 
-COMSPEC = b"COMSPEC=C:\\COMMAND.COM"   # DOSBox mis-lays an empty environment
 KEYS_RAN_OUT = 125                    # both machines stop a run that waits in vain
 HUNG = 124                            # the host's watchdog ended the run
 STACK_FLOOR = 0xF000                  # lowest stack pointer PICK.EXE may reach
@@ -40,25 +35,48 @@ def latin1(text):
     return text.encode("latin-1")
 
 
-# The pick-sim that reads key scripts (use_pick_sim, or PICK_SIM in the
-# environment).
-_pick_sim = os.environ.get("PICK_SIM")
+# The programs that read key scripts (pick-sim) and scenarios
+# (pick-scenario): use_pick_sim, use_pick_scenario, or PICK_SIM and
+# PICK_SCENARIO in the environment, which the Python runners this process
+# starts inherit.
+_tools = {"PICK_SIM": os.environ.get("PICK_SIM"),
+          "PICK_SCENARIO": os.environ.get("PICK_SCENARIO")}
+
+
+def _use(variable, path):
+    if path:
+        _tools[variable] = os.path.abspath(path)
+        os.environ[variable] = _tools[variable]
 
 
 def use_pick_sim(path):
-    """Key scripts are read by pick-sim at path, here and in the Python
-    runners this process starts (PICK_SIM)."""
-    global _pick_sim
-    if path:
-        _pick_sim = os.path.abspath(path)
-        os.environ["PICK_SIM"] = _pick_sim
+    _use("PICK_SIM", path)
+
+
+def use_pick_scenario(path):
+    _use("PICK_SCENARIO", path)
+
+
+def _tool(variable, option, what):
+    if not _tools[variable]:
+        raise ValueError("%s needs %s (%s, or %s)" % (what, option[2:], option, variable))
+    return _tools[variable]
 
 
 def pick_sim(what):
     """The pick-sim that use_pick_sim named, for what needs it."""
-    if not _pick_sim:
-        raise ValueError("%s needs pick-sim (--sim, or PICK_SIM)" % what)
-    return _pick_sim
+    return _tool("PICK_SIM", "--sim", what)
+
+
+def pick_scenario(args, what, given=None):
+    """pick-scenario's answer (JSON) to args; given: scenarios on its
+    standard input."""
+    tool = _tool("PICK_SCENARIO", "--pick-scenario", what)
+    done = subprocess.run([tool] + args, input=json.dumps(given).encode() if given else None,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    if done.returncode != 0:
+        raise ValueError(done.stderr.decode("latin-1").strip())
+    return json.loads(done.stdout)
 
 
 @functools.lru_cache(maxsize=None)
@@ -82,174 +100,66 @@ def key_bytes(script):
     return tuple(code for key in key_groups(script) for code in key)
 
 
-# In the test host's key list: the first poll that finds the BIOS buffer
-# empty passes without a key being fed (no BIOS word is FFFFh).
-PAUSE = 0xFFFF
-ESCAPE = 0x1B
-
-
-def bios_words(codes):
-    """The BIOS keyboard words that make DOS function 06h give these codes:
-    0 then a code is one extended key (scan code, no character)."""
-    words, i = [], 0
-    while i < len(codes):
-        if codes[i] == 0 and i + 1 < len(codes):
-            words.append(codes[i + 1] << 8)
-            i += 2
-        else:
-            words.append(codes[i])
-            i += 1
-    return words
-
-
-def host_keys(groups):
-    """The test host's key list: each key's BIOS words, fed together. After a
-    key that ends with ESC, when another key follows, pick looks at once for
-    the rest of that key; a key typed later is not there yet, so the poll
-    after the ESC finds nothing (two polls when the ESC is an extended key's
-    scan code, which DOS hands out from its own store)."""
-    words = []
-    for i, key in enumerate(groups):
-        own = bios_words(key)
-        words += own
-        if key and key[-1] == ESCAPE and i + 1 < len(groups):
-            words += [PAUSE] * (2 if own[-1] == ESCAPE << 8 else 1)
-    return words
-
-
-def key_polls(groups):
-    """The codes that pick's polls of the console get, in order, None for a
-    poll that finds nothing: the poll right after a key that ends with ESC
-    when another key follows (see host_keys)."""
-    polls = []
-    for i, key in enumerate(groups):
-        polls += key
-        if key and key[-1] == ESCAPE and i + 1 < len(groups):
-            polls.append(None)
-    return polls
-
-
-def parse_interrupt(text):
-    number, _, answers = text.partition("=")
-    return int(number, 0), [int(a, 0) for a in answers.split(",") if a.strip()]
+@functools.lru_cache(maxsize=None)
+def key_words(script):
+    """The BIOS keyboard words of a key script's codes, in order, as a
+    program that fills the buffer before pick puts them there."""
+    facts = pick_scenario(["facts", "-"], "key script %r: its BIOS words" % script,
+                          {"keys": {"keys": script}})
+    return tuple(facts["keys"]["key_words"])
 
 
 class Scenario:
-    def __init__(self, path):
-        self.path = path
-        self.name = os.path.splitext(os.path.basename(path))[0]
-        with open(path, encoding="utf-8") as f:
-            self.data = json.load(f)
-        d = self.data
-        if "batch" in d:
-            with open(os.path.join(os.path.dirname(path), d["batch"]), "rb") as f:
-                self.batch = f.read()
-            default_name = os.path.basename(d["batch"]).upper()
-        elif "batch_text" in d:
-            self.batch = latin1(d["batch_text"])
-            default_name = "MENU.BAT"
-        else:
-            self.batch = b""
-            default_name = "MENU.BAT"
-        if "batch_repeat" in d:
-            r = d["batch_repeat"]
-            self.batch += b"".join(latin1(r["line"] % n) for n in range(1, r["count"] + 1))
-            self.batch += latin1(r.get("after", ""))
-        self.batch_absent = d.get("batch_absent", False)
-        self.batch_name = d.get("batch_name", default_name)
-        self.tail = d.get("tail", "")
-        self.dos = d.get("dos", "5.00")
-        self.major, self.minor = (int(p) for p in self.dos.split("."))
-        self.key_script = d.get("keys", "")
-        self._keys = None
-        self.interrupt = parse_interrupt(d["interrupt"]) if "interrupt" in d else None
-        self.stdin = latin1(d["stdin"]) if "stdin" in d else None
-        self.env = d.get("env", {})
-        self.bare_env = d.get("bare_env", False)
-        self.fault = d.get("fault")
-        self.read_fault = d.get("read_fault")
-        self.reads_before_fault = d.get("reads_before_fault", 0)
-        self.dos330 = d.get("batch_layout") == "3.30"
-        self.break_before = d.get("dos_break_before", 1)
-        self.at = d.get("at", 0 if self.batch_absent else self.default_at())
-        self.position = self.position_after_line(self.at)
-        self.expect = d.get("expect", {})
-        self.expect_dos = d.get("expect_dos", {})
+    """One scenario as pick-scenario gives it (facts): source is its file,
+    or, for a scenario made here, its fields (their texts Latin-1)."""
 
-    @property
-    def keys(self):
-        """The key codes of the script (asks pick-sim once per script)."""
-        if self._keys is None:
-            self._keys = list(key_bytes(self.key_script))
-        return self._keys
-
-    @keys.setter
-    def keys(self, codes):
-        self._keys = list(codes)
+    def __init__(self, name, facts, source):
+        self.name = name
+        self.source = source
+        f = facts
+        self.description = f["description"]
+        self.fields = f["fields"]
+        self.batch = latin1(f["batch"])
+        self.batch_absent = f["batch_absent"]
+        self.batch_name = f["batch_name"]
+        self.at = f["at"]
+        self.position = f["position"]
+        self.tail = f["tail"]
+        self.major, self.minor = f["dos"]
+        self.key_script = f["keys"]
+        self.key_polls = f["key_polls"]
+        self.interrupt = ((f["interrupt"]["number"], f["interrupt"]["answers"])
+                          if f["interrupt"] else None)
+        self.stdin = None if f["stdin"] is None else latin1(f["stdin"])
+        self.env = f["env"]
+        self.bare_env = f["bare_env"]
+        self.environment = latin1(f["environment"])
+        self.fault = f["fault"]
+        self.read_fault = f["read_fault"]
+        self.reads_before_fault = f["reads_before_fault"]
+        self.break_before = f["break_before"]
+        self.expect = f["expect"]
+        self.expect_dos = f["expect_dos"]
+        self.modes = f["modes"]
 
     def polls(self):
-        """What pick's console polls get (key_polls): None for nothing."""
-        return key_polls(key_groups(self.key_script))
-
-    def lines(self):
-        return self.batch.split(b"\n")
-
-    def line_at(self, position):
-        """The line the interpreter goes on with from position, without its
-        line end; None at or after the end of the file, or at a Ctrl-Z."""
-        if position is None or position >= len(self.batch) or self.batch[position] == 0x1A:
-            return None
-        end = position
-        while end < len(self.batch) and self.batch[end] not in (0x0A, 0x1A):
-            end += 1
-        line = self.batch[position:end]
-        return line[:-1] if line.endswith(b"\r") else line
-
-    def default_at(self):
-        for number, line in enumerate(self.lines(), 1):
-            words = line.strip().lstrip(b"@").split()
-            if words and words[0].upper() in (b"PICK", b"PICK.EXE"):
-                return number
-        return 0
-
-    def position_after_line(self, number):
-        if number == 0:
-            return 0
-        lines = self.lines()
-        return sum(len(line) + 1 for line in lines[:number]) if number < len(lines) else len(self.batch)
-
-    # --- the files a run starts from -------------------------------------
+        """What pick's console polls get, in order: None for a poll that
+        finds nothing."""
+        return list(self.key_polls)
 
     def applies(self, mode):
         """True when the scenario runs in mode."""
-        if mode == "dos330":
-            return self.major == 3 and not self.dos330
-        return mode in MODES
-
-    def dos330_block(self, mode):
-        return self.major == 3 and (self.dos330 or mode == "dos330")
+        return mode in self.modes
 
     def control_file(self, mode="plain"):
         """PICK.CTL for the test host (tools/dostest/host.asm)."""
-        words = host_keys(key_groups(self.key_script))
-        number, answers = self.interrupt if self.interrupt else (0, [])
-        env = b"" if self.bare_env else COMSPEC + b"\0"
-        for key, value in self.env.items():
-            env += latin1(key) + b"=" + latin1(value) + b"\0"
-        env += b"\0"
-        tail = latin1(self.tail)
-        name = latin1(self.batch_name)
-        modes = (MODE_SPOIL if mode == "spoil" else 0) | \
-            (MODE_DOS330 if self.dos330_block(mode) else 0)
-        header = struct.pack("<4sBBBBIHHHHHBBH6x", b"PKC1", FAULTS.get(self.fault, 0),
-                             1 if self.stdin is not None else 0, self.break_before, number,
-                             self.position,
-                             len(words), len(answers), len(tail), len(env), len(name),
-                             modes, READ_FAULTS.get(self.read_fault, 0),
-                             self.reads_before_fault)
-        body = b"".join(struct.pack("<H", w) for w in words)
-        body += b"".join(struct.pack("<H", a & 0xFFFF) for a in answers)
-        return header + body + tail + env + name
+        return latin1(self.modes[mode]["host_control"])
+
+    def pick_sim_options(self, mode="plain"):
+        """pick-sim's options in mode, then "--" and the batch file's name
+        (bytes, as the DOS host gets them); pick-sim runs where the
+        scenario was laid out."""
+        return [latin1(a) for a in self.modes[mode]["pick_sim_options"]]
 
     def lay_out(self, directory):
         os.makedirs(directory, exist_ok=True)
@@ -259,6 +169,22 @@ class Scenario:
         if self.stdin is not None:
             with open(os.path.join(directory, "STDIN.TXT"), "wb") as f:
                 f.write(self.stdin)
+
+
+def load_all(folder):
+    """Every scenario of folder, by name."""
+    files = [os.path.join(folder, name) for name in sorted(os.listdir(folder))
+             if name.endswith(".json")]
+    facts = pick_scenario(["facts"] + files, "reading the scenarios") if files else {}
+    by_file = {os.path.splitext(os.path.basename(p))[0]: p for p in files}
+    return [Scenario(name, facts[name], by_file[name]) for name in sorted(facts)]
+
+
+def made(scenarios):
+    """Scenarios made here: name -> fields (batch paths absolute), as
+    pick-scenario gives them."""
+    facts = pick_scenario(["facts", "-"], "reading the scenarios made here", scenarios)
+    return [Scenario(name, facts[name], fields) for name, fields in scenarios.items()]
 
 
 class Result:
@@ -374,28 +300,6 @@ def run_dosbox(runs, pick_exe, host_com, dosbox="dosbox", keep=None):
     return results
 
 
-def pick_sim_args(scenario, mode="plain"):
-    """pick-sim's options for the scenario in mode, then "--" and the batch
-    file's name (bytes, as the DOS host gets them: Latin-1); pick-sim runs
-    where the scenario was laid out."""
-    args = ["--tail", scenario.tail, "--dos", str(scenario.major), "--at", str(scenario.at)]
-    if scenario.key_script:
-        args += ["--keys", scenario.key_script]
-    if scenario.interrupt:
-        args += ["--interrupt", scenario.data["interrupt"]]  # as written: pick-sim reads it
-    if scenario.fault:
-        args += ["--fault", scenario.fault]
-    if scenario.read_fault:
-        args += ["--fault", scenario.read_fault,
-                 "--reads-before-fault", str(scenario.reads_before_fault)]
-    if scenario.dos330_block(mode):
-        args.append("--dos330-block")
-    if "sim_heap" in scenario.data:
-        args += ["--heap", str(scenario.data["sim_heap"])]
-    args += ["--", scenario.batch_name]
-    return [latin1(a) for a in args]
-
-
 def run_sim(scenario, pick_sim, mode="plain"):
     """Runs one scenario on pick-sim in mode; a Result. The spoiling mode
     changes nothing there: pick-sim has no registers to spoil."""
@@ -404,7 +308,7 @@ def run_sim(scenario, pick_sim, mode="plain"):
         report = os.path.join(folder, "report.json")
         console = os.path.join(folder, "console.bin")
         args = [os.fsencode(os.path.abspath(pick_sim)), b"--report", os.fsencode(report),
-                b"--console", os.fsencode(console)] + pick_sim_args(scenario, mode)
+                b"--console", os.fsencode(console)] + scenario.pick_sim_options(mode)
         env = {latin1(k): latin1(v) for k, v in scenario.env.items()}
         stdin_path = os.path.join(folder, "STDIN.TXT") if scenario.stdin is not None else os.devnull
         with open(stdin_path, "rb") as stdin:
@@ -425,30 +329,28 @@ def run_sim(scenario, pick_sim, mode="plain"):
                                     "interrupt_calls": data.get("interrupt_calls", [])})
 
 
-def load_all(folder):
-    return [Scenario(os.path.join(folder, name)) for name in sorted(os.listdir(folder))
-            if name.endswith(".json")]
+def shared_failures(scenario, result):
+    """The expectations every machine shares that the run does not meet, as
+    pick-scenario judges them."""
+    run = {"scenario": scenario.name, "exit_code": result.exit_code,
+           "batch_position": result.batch_position,
+           "stdout": result.stdout.decode("latin-1"), "stderr": result.stderr.decode("latin-1"),
+           "console": result.console.decode("latin-1")}
+    with tempfile.NamedTemporaryFile("w", suffix=".json", prefix="pick-run-") as f:
+        json.dump({"run": run}, f)
+        f.flush()
+        if isinstance(scenario.source, str):
+            verdict = pick_scenario(["check", f.name, scenario.source], "judging a run")
+        else:
+            verdict = pick_scenario(["check", f.name, "-"], "judging a run",
+                                    {scenario.name: scenario.source})
+    return verdict["run"]
 
 
 def check_expectations(scenario, result, dos):
-    """Failures of the scenario's expectations, as lines of text."""
-    failures = []
-    e = scenario.expect
-    for field in ("exit_code", "batch_position"):
-        if field in e and getattr(result, field) != e[field]:
-            failures.append("%s: %r, expected %r" % (field, getattr(result, field), e[field]))
-    for field in ("stdout", "stderr"):
-        if field in e and getattr(result, field) != latin1(e[field]):
-            failures.append("%s: %r, expected %r" % (field, getattr(result, field),
-                                                     latin1(e[field])))
-    for text in e.get("console_has", []):
-        if latin1(text) not in result.console:
-            failures.append("console lacks %r" % latin1(text))
-    if "continues_with" in e:
-        want = None if e["continues_with"] is None else latin1(e["continues_with"])
-        got = scenario.line_at(result.batch_position)
-        if got != want:
-            failures.append("continues with %r, expected %r" % (got, want))
+    """Failures of the scenario's expectations, as lines of text: those of
+    every machine, and with dos those of DOSBox's own report."""
+    failures = shared_failures(scenario, result)
     if dos:
         x, d = result.extra, scenario.expect_dos
         if x["exec_failed"]:
@@ -502,29 +404,3 @@ def describe_change(change):
     else:
         where = "%s+%04X" % (REGIONS[region], offset - 16)
     return "%s %02X->%02X" % (where, before, after)
-
-
-def check_pick_sim_options(path, folder):
-    """Differences between the pick-sim options in path (JSON, name ->
-    arguments as Latin-1 text) and those made here, as lines of text."""
-    with open(path, encoding="utf-8") as f:
-        theirs = {name: [latin1(a) for a in args] for name, args in json.load(f).items()}
-    ours = {s.name: pick_sim_args(s) for s in load_all(folder)}
-    failures = []
-    for name in sorted(set(ours) | set(theirs)):
-        if name not in theirs or name not in ours:
-            failures.append("%s: only %s has it" % (name, "scenario.py" if name in ours else path))
-        elif ours[name] != theirs[name]:
-            failures.append("%s: %r here, %r there" % (name, ours[name], theirs[name]))
-    return failures
-
-
-if __name__ == "__main__":
-    import sys
-    if len(sys.argv) != 3 or sys.argv[1] != "check-pick-sim-options":
-        sys.exit(__doc__)
-    lines = check_pick_sim_options(
-        sys.argv[2], os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenarios"))
-    for line in lines:
-        print(line)
-    sys.exit(1 if lines else 0)

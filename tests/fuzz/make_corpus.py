@@ -235,6 +235,33 @@ def selection_seeds():
     return seeds
 
 
+def author_files():
+    """Batch files as authors write them: the examples, the fixtures and
+    the files that tests/dos/check_real.py runs under COMMAND.COM 4.00."""
+    sys.dont_write_bytecode = True  # check_real and what it imports leave no __pycache__
+    sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
+    import check_real
+    files = [read(os.path.join("examples", name))
+             for name in sorted(os.listdir(os.path.join(ROOT, "examples")))]
+    files += [read(os.path.join("tests", "fixtures", name))
+              for name in sorted(os.listdir(os.path.join(ROOT, "tests", "fixtures")))]
+    for case in check_real.CASES:
+        files += [case.files[name] for name in sorted(case.files)]
+    return files
+
+
+def check_seeds():
+    # A byte of flags (Japanese, the tail's number), then the file.
+    return [bytes([k % 16]) + f for k, f in enumerate(author_files())]
+
+
+def to_dos_seeds():
+    texts = ["\xEF\xBB\xBFREM \xE9\x9B\xBB\nREM \xEF\xBD\xB1\rREM \xE2\x91\xA0 \xC2\xA5",
+             "REM \x93\x64\x91\xEC\nGOTO E\x1A", "\r\r\n\n\r", "PICK\nREM \xE2\x85\xB0\n",
+             "\xEF\xBB\xBF", "REM \xF0\x9F\x98\x80"]
+    return [b(t) for t in texts] + author_files()
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)

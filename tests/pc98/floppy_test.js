@@ -4,14 +4,17 @@
 // only the test host and its helpers, no PICK.EXE, so what runs is what a
 // user would copy from the disk. The keys are pressed on the PC-98 keyboard;
 // the run must end with exit code 0 at the batch position after the chosen
-// title, with nothing on standard error and the menu on the screen. Then
+// title, with nothing on standard error and nothing of the menu left on the
+// screen (the batch file's exit sequence clears it). Then
 // the machine boots from the image, whose boot sector must say that it is
 // not a system disk.
 //
-//   node tests/pc98/floppy_test.js --image PICKnnn.HDM --files DIR [--host host.asm]
+//   node tests/pc98/floppy_test.js --image PICKnnn.HDM --files DIR --pick-scenario F
+//                                  [--host host.asm]
 //
 // DIR holds the files of the image as the distribution staged them (the
-// batch file is read from there to know its positions). Exit status 0 when
+// batch file is read from there to know its positions; pick-scenario makes
+// the test host's control file for it). Exit status 0 when
 // the run passed, 1 when it failed, 77 when the emulator's pieces or the
 // image are missing.
 "use strict";
@@ -21,6 +24,7 @@ const path = require("path");
 
 const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
+const { TextEncoderSjis } = require("./fixtures");
 const SKIP = 77;
 
 // JMENU.BAT is examples/pc98-nihongo.bat: -D, Japanese titles. Down, Down,
@@ -33,7 +37,8 @@ function parseArgs(argv) {
   const args = { host: path.join(ROOT, "tools", "dostest", "host.asm") };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (["--image", "--files", "--host", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
+    if (["--image", "--files", "--host", "--pick-scenario", "--out"].includes(a))
+      args[a.slice(2)] = path.resolve(argv[++i]);
     else throw new Error(`unknown argument ${a}`);
   }
   return args;
@@ -46,32 +51,6 @@ function positionAfter(bytes, text) {
   if (at < 0) throw new Error(`${BATCH}: no line "${text}"`);
   const end = bytes.indexOf(0x0a, at);
   return end < 0 ? bytes.length : end + 1;
-}
-
-// Shift-JIS for the few characters needed, by decoding each double-byte
-// code once (Node decodes Shift-JIS but has no encoder).
-class TextEncoderSjis {
-  encode(text) {
-    if (!TextEncoderSjis.table) {
-      const table = new Map();
-      const dec = new TextDecoder("shift_jis");
-      for (let lead = 0x81; lead <= 0xef; lead++) {
-        if (lead > 0x9f && lead < 0xe0) continue;
-        for (let second = 0x40; second <= 0xfc; second++) {
-          const ch = dec.decode(Buffer.from([lead, second]));
-          if (ch.length === 1 && ch !== "\ufffd" && !table.has(ch)) table.set(ch, [lead, second]);
-        }
-      }
-      TextEncoderSjis.table = table;
-    }
-    const out = [];
-    for (const ch of text) {
-      if (ch.charCodeAt(0) < 0x80) out.push(ch.charCodeAt(0));
-      else if (TextEncoderSjis.table.has(ch)) out.push(...TextEncoderSjis.table.get(ch));
-      else throw new Error(`no Shift-JIS code for "${ch}"`);
-    }
-    return out;
-  }
 }
 
 // The test host, told to start the floppy's PICK.EXE: the host names
@@ -138,15 +117,14 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   const { missingPieces } = require(path.join(TOOLS, "pc98"));
   const missing = missingPieces() || [];
-  for (const key of ["image", "files"])
+  for (const key of ["image", "files", "pick-scenario"])
     if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
   if (missing.length) {
     console.log(`SKIPPED: missing ${missing.join(", ")}`);
     return SKIP;
   }
   const { Pc98 } = require(path.join(TOOLS, "pc98"));
-  const { assemble } = require(path.join(TOOLS, "scenario"));
-  const { KEYS: KEY_CODES } = require(path.join(TOOLS, "scenario"));
+  const { assemble, batchFacts, KEYS: KEY_CODES } = require(path.join(TOOLS, "scenario"));
   const host = require(path.join(TOOLS, "host"));
   const { decodeDump } = require(path.join(TOOLS, "screen"));
 
@@ -154,7 +132,9 @@ async function main() {
   const batch = fs.readFileSync(path.join(args.files, BATCH));
   const position = positionAfter(batch, CHOSEN);
   const hostCom = args.host.endsWith(".asm") ? assemble(args.host) : fs.readFileSync(args.host);
-  const environment = Object.entries(host.ENVIRONMENT).map(([k, v]) => `${k}=${v}\0`).join("");
+  // The batch block names the file on drive A:.
+  const facts = batchFacts(args["pick-scenario"], path.join(args.files, BATCH),
+                           { batch_name: `A:\\${BATCH}` });
   const imageName = path.basename(args.image).toUpperCase();
 
   const pc98 = await Pc98.launch();
@@ -164,10 +144,7 @@ async function main() {
     const r = await pc98.run({
       files: {
         [imageName]: image,
-        "PICK.CTL": host.controlFile({
-          batchPath: `A:\\${BATCH}`, batchPosition: host.positionAfterPickLine(batch), tail: "",
-          environment,
-        }),
+        "PICK.CTL": Buffer.from(facts.keyboard_control, "latin1"),
         "HOST.COM": hostForDriveA(hostCom),
         "PC98HOST.COM": assemble("pc98host.asm"),
         "VRAMDUMP.COM": assemble("vramdump.asm"),
@@ -191,10 +168,11 @@ async function main() {
       problems.push(`batch position ${result.batchPosition}, expected ${position} (after "${CHOSEN}")`);
     const stderr = r.files["STDERR.TXT"];
     if (stderr && stderr.length) problems.push(`standard error: ${JSON.stringify(stderr.toString("latin1"))}`);
+    // JMENU.BAT clears the screen as pick ends: nothing of the menu stays.
     const screen = decodeDump(r.files["SCREEN.VRM"]);
     const rows = screen.rows.map((row) => row.trimEnd());
     for (const title of ["エディタ", "表計算", "通信ソフト"])
-      if (!rows.some((row) => row.includes(title))) problems.push(`the menu's "${title}" is not on the screen`);
+      if (rows.some((row) => row.includes(title))) problems.push(`the menu's "${title}" stayed on the screen`);
     if (problems.length) {
       problems.push("PC-98 screen:");
       rows.forEach((row, i) => row.trim() && problems.push(`${String(i + 1).padStart(2)}|${row}`));

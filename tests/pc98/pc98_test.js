@@ -1,9 +1,10 @@
 // End-to-end tests of PICK.EXE on the emulated PC-9800, with the PC-98's
 // own cursor keys. The scenarios are those of tests/scenarios/*.json with a
-// "pc98" part (tests/scenarios/README.md describes the fields); NAME is the
-// file's name. Each runs on the PC-98 (DOSBox-X, through the DOS test host),
-// pressing the PC-98 keys that deliver the codes of its key script, and in
-// pick-sim with that script. It passes when the exit code and the batch
+// "pc98" part (tests/scenarios/README.md describes the fields), as
+// pick-scenario gives them (--pick-scenario); NAME is the file's name. Each
+// runs on the PC-98 (DOSBox-X, through the DOS test host), pressing the
+// PC-98 keys that deliver the codes of its key script, and in pick-sim with
+// that script. It passes when the exit code and the batch
 // position are the expected ones on both, the text memory of the PC-98
 // shows what pick-sim's screen shows, and the only reverse-video cells of
 // the menu rows are the title of the entry under the cursor (pc98's
@@ -24,8 +25,9 @@
 // ROLL DOWN on a PC-98 whose user gave them codes of their own, which must
 // be back after the run.
 //
-//   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] [--cpu C] [--out DIR] NAME...
-//   node tests/pc98/pc98_test.js --list
+//   node tests/pc98/pc98_test.js [--pick-exe F --host F --pick-sim F] --pick-scenario F
+//                                [--cpu C] [--out DIR] NAME...
+//   node tests/pc98/pc98_test.js --pick-scenario F --list
 //
 // Exit status 0 when every named check passed, 1 when one failed, 77 when
 // the emulator's pieces (Chromium, node_modules, nasm) or the programs are
@@ -39,73 +41,31 @@ const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
 
-// Shift-JIS encoding for the few characters of the fixtures, by decoding
-// every double-byte code once (Node has a Shift-JIS decoder, no encoder).
-class TextEncoderSjis {
-  constructor() {
-    if (!TextEncoderSjis.table) {
-      const table = new Map();
-      const dec = new TextDecoder("shift_jis");
-      for (let lead = 0x81; lead <= 0xfc; lead++) {
-        if (lead > 0x9f && lead < 0xe0) continue;
-        for (let second = 0x40; second <= 0xfc; second++) {
-          if (second === 0x7f) continue;
-          const ch = dec.decode(Buffer.from([lead, second]));
-          if (ch.length === 1 && ch !== "\ufffd" && !table.has(ch)) table.set(ch, [lead, second]);
-        }
-      }
-      for (let b = 0xa1; b <= 0xdf; b++) table.set(dec.decode(Buffer.from([b])), [b]);
-      TextEncoderSjis.table = table;
-    }
-  }
-  encode(text) {
-    const out = [];
-    for (const ch of text) {
-      if (ch.charCodeAt(0) < 0x80) out.push(ch.charCodeAt(0));
-      else if (TextEncoderSjis.table.has(ch)) out.push(...TextEncoderSjis.table.get(ch));
-      else throw new Error(`no Shift-JIS code for "${ch}"`);
-    }
-    return Buffer.from(out);
-  }
-}
+const { TextEncoderSjis } = require("./fixtures");
 
 const SCENARIO_DIR = path.join(ROOT, "tests", "scenarios");
 const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
 
-// The fields of a scenario that this harness runs; a PC-98 scenario with any
-// other is refused rather than run without it.
-const PC98_FIELDS = ["description", "batch", "batch_name", "tail", "keys", "expect", "expect_dos", "pc98"];
-
-// The scenarios with a PC-98 part, by name: { about, batch (host path),
-// batchName, tail, keys (a key script), cursorTitle, exitCode, position }.
-function loadScenarios() {
-  const scenarios = {};
-  for (const file of fs.readdirSync(SCENARIO_DIR).filter((f) => f.endsWith(".json")).sort()) {
-    const d = JSON.parse(fs.readFileSync(path.join(SCENARIO_DIR, file), "utf8"));
-    if (!d.pc98) continue;
-    const name = file.slice(0, -5);
-    const other = Object.keys(d).filter((k) => !PC98_FIELDS.includes(k));
-    const expect = d.expect || {};
-    if (other.length || !d.batch || !d.pc98.cursor_title || expect.exit_code === undefined ||
-        expect.batch_position === undefined)
-      throw new Error(`${file}: a PC-98 scenario needs batch, pc98.cursor_title, expect.exit_code ` +
-                      `and expect.batch_position, and nothing of ${other.join(", ") || "the rest"}`);
-    scenarios[name] = {
-      about: d.description || "", batch: path.resolve(SCENARIO_DIR, d.batch),
-      batchName: d.batch_name, tail: d.tail || "", keys: d.keys || "",
-      cursorTitle: d.pc98.cursor_title, exitCode: expect.exit_code, position: expect.batch_position,
-    };
-  }
-  return scenarios;
+// The scenarios with a PC-98 part, by name, as pick-scenario gives them
+// (it refuses a PC-98 scenario with a field this harness cannot give).
+let SCENARIOS = {};
+function loadScenarios(pickScenario) {
+  const { scenarioFacts } = require(path.join(TOOLS, "scenario"));
+  const files = fs.readdirSync(SCENARIO_DIR).filter((f) => f.endsWith(".json")).sort()
+      .map((f) => path.join(SCENARIO_DIR, f));
+  const facts = scenarioFacts(pickScenario, files);
+  for (const [name, s] of Object.entries(facts))
+    if (s.pc98) SCENARIOS[name] = { ...s, about: s.description };
 }
-const SCENARIOS = loadScenarios();
 
 // The 386 build on a processor before the 386.
 const REFUSALS = {
   "refuse-on-8086": { cpu: "8086", about: "PICK386.EXE on an 8086 PC-98: exit 250, its one line on standard error, nothing else" },
   "refuse-on-286": { cpu: "286", about: "PICK386.EXE on an 80286 PC-98: exit 250, its one line on standard error, nothing else" },
 };
-const REFUSAL_LINE = "pick: the 386 build needs an 80386 or later; the 8086 PICK.EXE runs on any PC-9800\r\n";
+// In Japanese on a PC-9800, within 79 columns, naming the build to use.
+const REFUSAL_LINE = new TextEncoderSjis().encode(
+    "pick: 386 版はこの CPU では動きません。8086 版の \\PICK.EXE を使ってください\r\n");
 const REFUSAL_CODE = 250;
 
 // pick's ROLL keys on a PC-98 whose user has assigned them: the menu's page
@@ -122,15 +82,16 @@ const USERS_ROLL_KEYS = Buffer.from("U\0\0\0\0\0D\0\0\0\0\0", "latin1");
 async function checkGivenBack(pc98, name, args) {
   const { runOnPc98, assemble: build } = require(path.join(TOOLS, "scenario"));
   const s = SCENARIOS[GIVEN_BACK[name].scenario];
+  const { exit_code: exitCode, batch_position: position } = s.expect;
   const real = await runOnPc98(pc98, s, {
     pickExe: args["pick-exe"], host: args.host, pickSim: args["pick-sim"], cpu: args.cpu,
     around: { files: { "ROLLKEYS.COM": build("rollkeys.asm") }, before: ["ROLLKEYS S"],
               after: ["ROLLKEYS"], collect: ["ROLLKEYS.BIN"] },
   });
   const problems = [];
-  if (real.exitCode !== s.exitCode) problems.push(`exit code ${real.exitCode}, expected ${s.exitCode}`);
-  if (real.batchPosition !== s.position)
-    problems.push(`batch position ${real.batchPosition}, expected ${s.position}`);
+  if (real.exitCode !== exitCode) problems.push(`exit code ${real.exitCode}, expected ${exitCode}`);
+  if (real.batchPosition !== position)
+    problems.push(`batch position ${real.batchPosition}, expected ${position}`);
   const after = real.files["ROLLKEYS.BIN"];
   if (!after || !after.equals(USERS_ROLL_KEYS))
     problems.push(`ROLL UP and ROLL DOWN after the run: ${after ? JSON.stringify(after.toString("latin1")) : "no ROLLKEYS.BIN"}, ` +
@@ -139,17 +100,17 @@ async function checkGivenBack(pc98, name, args) {
 }
 
 async function checkRefusal(pc98, name, args) {
-  const { runOnPc98 } = require(path.join(TOOLS, "scenario"));
-  const s = { batch: WORKED, keys: "" };
+  const { runOnPc98, batchFacts } = require(path.join(TOOLS, "scenario"));
+  const s = batchFacts(args["pick-scenario"], WORKED);
   const real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host,
                                          cpu: REFUSALS[name].cpu });
   const problems = [];
   if (real.exitCode !== REFUSAL_CODE) problems.push(`exit code ${real.exitCode}, expected ${REFUSAL_CODE}`);
-  const { positionAfterPickLine } = require(path.join(TOOLS, "host"));
-  const before = positionAfterPickLine(fs.readFileSync(WORKED));
+  const before = s.position;
   if (real.batchPosition !== before) problems.push(`batch position ${real.batchPosition}, expected ${before} (unchanged)`);
-  if (real.stderr.toString("latin1") !== REFUSAL_LINE)
-    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, expected ${JSON.stringify(REFUSAL_LINE)}`);
+  if (!real.stderr.equals(REFUSAL_LINE))
+    problems.push(`standard error ${JSON.stringify(real.stderr.toString("latin1"))}, ` +
+                  `expected ${JSON.stringify(REFUSAL_LINE.toString("latin1"))}`);
   if (real.stdout.length) problems.push(`standard output ${JSON.stringify(real.stdout.toString("latin1"))}`);
   if (real.console.length) problems.push(`console bytes ${JSON.stringify(real.console.toString("latin1"))}`);
   const shown = real.screen.rows.filter((r) => r.trim() && !isFunctionKeyLine(r));
@@ -212,7 +173,8 @@ function parseArgs(argv) {
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === "--list") args.list = true;
-    else if (["--pick-exe", "--host", "--pick-sim", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
+    else if (["--pick-exe", "--host", "--pick-sim", "--pick-scenario", "--out"].includes(a))
+      args[a.slice(2)] = path.resolve(argv[++i]);
     else if (a === "--cpu") args.cpu = argv[++i];
     else args.names.push(a);
   }
@@ -238,9 +200,16 @@ function compareScreens(pc98Rows, simRows) {
 }
 
 // The one reverse-video run that rows 1-24 may hold: the cells of the
-// cursor entry's title.
+// cursor entry's title; none at all when the title is "" (a menu whose exit
+// sequence clears the screen leaves no cursor behind).
 function checkReverse(screen, title) {
   const problems = [];
+  if (title === "") {
+    const runs = [];
+    for (let r = 0; r < 24; r++) for (const [a, b] of screen.reverse[r]) runs.push(`${r + 1}:${a}-${b}`);
+    if (runs.length) problems.push(`reverse video at [${runs.join(", ")}] after the run, expected none`);
+    return problems;
+  }
   const needle = new TextEncoderSjis().encode(title);
   const rowsWithTitle = [];
   for (let r = 0; r < 24; r++) {
@@ -289,6 +258,7 @@ function missingFor(names, args) {
   for (const n of names) {
     if (["replay", "run", "given-back"].includes(kindOf(n))) need.add("pick-sim");
     if (["run", "refusal", "given-back"].includes(kindOf(n))) ["pick-exe", "host"].forEach((k) => need.add(k));
+    if (kindOf(n) !== "machine") need.add("pick-scenario");
   }
   for (const key of need)
     if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
@@ -301,8 +271,8 @@ async function checkScenario(pc98, name, kind, args) {
   const s = SCENARIOS[name];
   const problems = [];
   const sim = runOnSim(s, args["pick-sim"]);
-  const position = s.position;
-  if (sim.exitCode !== s.exitCode) problems.push(`pick-sim exit code ${sim.exitCode}, expected ${s.exitCode}`);
+  const { exit_code: exitCode, batch_position: position } = s.expect;
+  if (sim.exitCode !== exitCode) problems.push(`pick-sim exit code ${sim.exitCode}, expected ${exitCode}`);
   if (sim.batchPosition !== position)
     problems.push(`pick-sim batch position ${sim.batchPosition}, expected ${position}`);
   let real;
@@ -311,7 +281,7 @@ async function checkScenario(pc98, name, kind, args) {
   } else {
     real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host,
                                      pickSim: args["pick-sim"], cpu: args.cpu });
-    if (real.exitCode !== s.exitCode) problems.push(`PC-98 exit code ${real.exitCode}, expected ${s.exitCode}`);
+    if (real.exitCode !== exitCode) problems.push(`PC-98 exit code ${real.exitCode}, expected ${exitCode}`);
     if (real.batchPosition !== position)
       problems.push(`PC-98 batch position ${real.batchPosition}, expected ${position}`);
     if (!real.console.equals(sim.console))
@@ -320,7 +290,7 @@ async function checkScenario(pc98, name, kind, args) {
     if (real.stderr.length) problems.push(`PC-98 standard error: ${JSON.stringify(real.stderr.toString("latin1"))}`);
   }
   problems.push(...compareScreens(real.screen.rows, sim.rows));
-  problems.push(...checkReverse(real.screen, s.cursorTitle));
+  problems.push(...checkReverse(real.screen, s.pc98.cursor_title));
   const label = kind === "replay" ? `replay-${name}` : name;
   if (args.out) {
     fs.mkdirSync(args.out, { recursive: true });
@@ -338,6 +308,7 @@ async function checkScenario(pc98, name, kind, args) {
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
+  if (args["pick-scenario"]) loadScenarios(args["pick-scenario"]);
   if (args.list) {
     for (const name of allNames()) {
       const s = MACHINE_CHECKS[name] || REFUSALS[name] || GIVEN_BACK[name] ||
@@ -347,7 +318,9 @@ async function main() {
     return 0;
   }
   const names = args.names.length ? args.names : allNames();
-  for (const name of names) if (!kindOf(name)) throw new Error(`no check named "${name}"`);
+  for (const name of names)
+    if (!kindOf(name))
+      throw new Error(`no check named "${name}"${args["pick-scenario"] ? "" : " (the scenarios need --pick-scenario)"}`);
   const missing = missingFor(names, args);
   if (missing.length) {
     console.log(`SKIPPED: missing ${missing.join(", ")}`);

@@ -1,11 +1,16 @@
 // The playground (tools/playground.sh) in headless Chromium: the page loads,
-// a UTF-8 batch file is pasted and run on the emulated PC-9800, keys pressed
-// on the page reach pick, the text memory after the run matches pick-sim's
-// screen of the same file and keys, the page says where the batch file goes
-// on, takes a PNG, and shows the check's finding for a faulty file.
+// a UTF-8 batch file is typed and run on the emulated PC-9800, keys pressed
+// on the page reach pick, and the page says where the batch file goes on
+// and takes a PNG. Under the DOS test host the text memory after the run
+// matches pick-sim's screen of the same file and keys; under COMMAND.COM 4.00
+// (--msdos) the batch file goes on past PICK and the chosen entry's ECHO is
+// on the screen. Then: the check's finding for a faulty file; a dropped
+// LF-only file shows the finding of the file as it is and offers the
+// converted one; a refused file leaves no screen and no PNG button; long
+// findings do not widen the page.
 //
 //   node playground_test.js --pick-sim PICK-SIM --pick-exe PICK.EXE --host HOST.ASM
-//                           [--picture PNG]
+//                           --pick-scenario PICK-SCENARIO [--msdos DIR] [--picture PNG]
 //
 // --picture keeps a picture of the whole page after the run (the README's).
 // Exit code 0 passed, 1 failed, 77 skipped (a piece missing).
@@ -23,12 +28,16 @@ const host = require(path.join(ROOT, "tools", "pc98", "host"));
 
 const CHROMIUM = process.env.PICK_CHROMIUM || "/usr/bin/chromium";
 
-// Pasted as the textarea holds it: LF line ends, UTF-8 titles.
+// Typed as the textarea holds it: LF line ends, UTF-8 titles.
 const MENU = [
-  "@ECHO OFF", ":PICK = -P ::", "PICK", "GOTO END", "::ツール", "REM エディタ", "EDIT", "GOTO END",
-  "REM 電卓", "CALC", "GOTO END", ":END", "",
+  "@ECHO OFF", ":PICK = -P ::", "PICK", "GOTO END", "::ツール", "REM エディタ", "ECHO エディタです", "GOTO END",
+  "REM 電卓", "ECHO 電卓です", "GOTO END", ":END", "",
 ].join("\n");
 const FAULTY = "PICK\nREM Editor\nEDIT\nGOTO NOWHERE\n";
+const LF_ONLY = "@ECHO OFF\nPICK\nGOTO END\nREM Editor\nEDIT\nGOTO END\n:END\n";
+// No Shift-JIS form: refused.
+const REFUSED = "PICK\nREM \u2170\n";
+const LONG = `PICK\nREM ${"x".repeat(300)}\nGOTO ${"y".repeat(200)}\n`;
 
 function args() {
   const o = {};
@@ -68,6 +77,21 @@ async function runFile(page, text) {
   await page.click("#run");
 }
 
+// Drops a file onto the page, as a user drops one, and runs it.
+async function dropFile(page, name, bytes) {
+  await page.evaluate(({ name, base64 }) => {
+    const raw = atob(base64);
+    const u8 = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) u8[i] = raw.charCodeAt(i);
+    const data = new DataTransfer();
+    data.items.add(new File([u8], name));
+    document.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, { name, base64: Buffer.from(bytes).toString("base64") });
+  await page.waitForFunction((n) => document.getElementById("name").value === n, name.toUpperCase(),
+                             { timeout: 10000 });
+  await page.click("#run");
+}
+
 async function main() {
   const o = args();
   const missing = missingPieces() || [];
@@ -79,7 +103,13 @@ async function main() {
   }
   const { serve } = require(path.join(ROOT, "tools", "playground"));
   const { chromium } = require(path.join(ROOT, "tools", "pc98", "node_modules", "playwright-core"));
-  const server = await serve({ pickSim: o["pick-sim"], pickExe: o["pick-exe"], host: o.host, port: 0 });
+  const real = !!o.msdos;
+  if (real && !fs.existsSync(path.join(o.msdos, "bin", "COMMAND.COM"))) {
+    console.log(`SKIPPED: missing MS-DOS 4.00's COMMAND.COM in ${o.msdos}`);
+    return 77;
+  }
+  const server = await serve({ pickSim: o["pick-sim"], pickExe: o["pick-exe"], host: o.host, msdos: o.msdos,
+                               pickScenario: o["pick-scenario"], port: 0 });
   const root = !!process.getuid && process.getuid() === 0;
   const browser = await withTimeout(chromium.launch({
     executablePath: CHROMIUM, headless: true, chromiumSandbox: !root, timeout: 30000,
@@ -98,10 +128,12 @@ async function main() {
                                       document.getElementById("text").value.length > 0, null,
                                { timeout: 15000 });
 
-    // A UTF-8 file pasted, run, Down and Enter pressed on the screen.
+    // A UTF-8 file typed, run, Down and Enter pressed on the screen.
     await runFile(page, MENU);
     await waitFor(page, "the machine to start", (st) => st.started, 60000);
-    await waitFor(page, "DOS to start pick", (st) => st.ready, 60000);
+    const interpreter = (await waitFor(page, "DOS to start pick", (st) => st.ready, 60000)).interpreter;
+    if (interpreter !== (real ? "COMMAND.COM 4.00" : "the DOS test host"))
+      failures.push(`the page runs under ${JSON.stringify(interpreter)}`);
     await page.click("#screen");
     for (const k of ["ArrowDown", "Enter"]) {
       await page.keyboard.down(k);
@@ -110,33 +142,66 @@ async function main() {
       await sleep(300);
     }
     const st = await waitFor(page, "the end of the run", (s) => s.result !== null, 60000);
-    if (st.goesOn !== "The batch file goes on at line 10: CALC")
-      failures.push(`"goes on at" line: ${JSON.stringify(st.goesOn)}`);
+    const goesOn = "the batch file goes on at line 10: ECHO 電卓です";
+    const said = real ? `PICK.EXE ended with exit code 0; ${goesOn}` : "T" + goesOn.slice(1);
+    if (st.goesOn !== said) failures.push(`"goes on at" line: ${JSON.stringify(st.goesOn)}, not ${JSON.stringify(said)}`);
     if (!/MENU\.BAT: 1 page, 2 entries; .*0 errors, 0 warnings/.test(st.findings))
       failures.push(`the clean file's findings: ${st.findings}`);
+    if (!/Converted with pick-sim --to-dos: UTF-8 made Shift-JIS, 12 line ends of LF alone made CR LF/.test(st.findings))
+      failures.push(`what the conversion did: ${st.findings}`);
+    if (/The file as it is/.test(st.findings)) failures.push("typed text was checked as a file");
 
-    // The text memory against pick-sim's screen of the same file and keys.
     const batch = Buffer.from(await page.evaluate(() => window.playground.batch()), "base64");
     if (!batch.includes(Buffer.from("REM \x93\x64\x91\xEC\r\n", "latin1")))
-      failures.push("the pasted UTF-8 was not made Shift-JIS with CR LF");
+      failures.push("the typed UTF-8 was not made Shift-JIS with CR LF");
     const rows = decodeDump(Buffer.from(await page.evaluate(() => window.playground.vram()), "base64")).rows;
-    const sim = simScreen(path.resolve(o["pick-sim"]), batch, "Down Enter");
-    for (let i = 0; i < 25; i++)
-      // Row 25 may hold the console's function-key labels, which pick-sim has not.
-      if (!(i === 24 && /C1\s.*CU\s.*\^Z/.test(rows[i]) && !sim[i]) &&
-          rows[i].trimEnd() !== (sim[i] || "").trimEnd())
-        failures.push(`row ${i + 1}: PC-98 ${JSON.stringify(rows[i].trimEnd())}, pick-sim ${JSON.stringify((sim[i] || "").trimEnd())}`);
+    if (real) {
+      // COMMAND.COM went on past PICK: the chosen entry's ECHO, and not the other's.
+      if (!rows.some((r) => r.includes("電卓です")) || rows.some((r) => r.includes("エディタです")))
+        failures.push(`the screen after COMMAND.COM: ${JSON.stringify(rows.map((r) => r.trimEnd()).filter((r) => r))}`);
+    } else {
+      // The text memory against pick-sim's screen of the same file and keys.
+      const sim = simScreen(path.resolve(o["pick-sim"]), batch, "Down Enter");
+      for (let i = 0; i < 25; i++)
+        // Row 25 may hold the console's function-key labels, which pick-sim has not.
+        if (!(i === 24 && /C1\s.*CU\s.*\^Z/.test(rows[i]) && !sim[i]) &&
+            rows[i].trimEnd() !== (sim[i] || "").trimEnd())
+          failures.push(`row ${i + 1}: PC-98 ${JSON.stringify(rows[i].trimEnd())}, pick-sim ${JSON.stringify((sim[i] || "").trimEnd())}`);
+    }
     if (!rows.some((r) => r.includes("電卓"))) failures.push("the menu's title is not in text memory");
 
     const png = await page.evaluate(() => window.playground.png());
     if (!png.startsWith("data:image/png;base64,") || png.length < 2000)
       failures.push(`the PNG: ${png.slice(0, 40)}... (${png.length} characters)`);
 
-    // A faulty file: its finding shows beside the screen.
+    // A faulty file: its finding shows beside the screen; the last run's
+    // readiness is gone as soon as the new run begins.
     await runFile(page, FAULTY);
+    if ((await page.evaluate(() => window.playground.state())).ready)
+      failures.push("state() keeps the last run's ready");
     const bad = await waitFor(page, "the findings of the faulty file",
                               (s) => /GOTO NOWHERE: the file has no label/.test(s.findings), 30000);
     if (!/MENU\.BAT:4: error: GOTO NOWHERE/.test(bad.findings)) failures.push(`findings: ${bad.findings}`);
+
+    // A dropped LF-only file: the finding of the file as it is, and the
+    // converted file offered.
+    await dropFile(page, "lf.bat", Buffer.from(LF_ONLY, "latin1"));
+    const lf = await waitFor(page, "the findings of the LF-only file",
+                             (s) => /The file as it is/.test(s.findings) && s.started, 30000);
+    if (!/LF\.BAT:1: error: the line ends in LF alone \(7 lines of the file do\)/.test(lf.findings))
+      failures.push(`the LF-only file's findings: ${lf.findings}`);
+    if (lf.download !== "LF.BAT") failures.push(`the converted file offered: ${lf.download}`);
+
+    // A refused file: no screen is left, and no PNG button.
+    await runFile(page, REFUSED);
+    const no = await waitFor(page, "the refusal", (s) => /has no Shift-JIS form/.test(s.findings), 30000);
+    if (no.pngEnabled || no.started) failures.push(`after a refusal: ${JSON.stringify(no)}`);
+
+    // Long findings and long lines wrap within the page.
+    await page.setViewportSize({ width: 1300, height: 640 });
+    await runFile(page, LONG);
+    const long = await waitFor(page, "the long findings", (s) => /GOTO y+: COMMAND.COM compares only the first 8/.test(s.findings), 30000);
+    if (long.width > 1300) failures.push(`long findings widen the page to ${long.width} px`);
 
     // The picture: examples/menu.bat chosen and run, the cursor moved once.
     if (o.picture) {
@@ -145,7 +210,7 @@ async function main() {
       await page.click("#load");
       await page.waitForFunction(() => document.getElementById("text").value.includes("Editor"));
       await page.click("#run");
-      await waitFor(page, "DOS to start pick", (s) => s.ready && !/GOTO NOWHERE/.test(s.findings), 60000);
+      await waitFor(page, "DOS to start pick", (s) => s.ready && !/GOTO y/.test(s.findings), 60000);
       await sleep(2500);
       await page.click("#screen");
       await page.keyboard.down("ArrowDown");

@@ -23,6 +23,7 @@ const path = require("path");
 const ROOT = path.resolve(__dirname, "..", "..");
 const TOOLS = path.join(ROOT, "tools", "pc98");
 const SKIP = 77;
+const { missingForRealCommand } = require("./fixtures");
 
 // "CALL MARK tag" appends "tag N" to LOG.TXT, N the exit code that IF
 // ERRORLEVEL sees (20 numbers a line: a command line holds 127 bytes).
@@ -93,12 +94,7 @@ function runOnSim(pickSim) {
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
-  const { missingPieces } = require(path.join(TOOLS, "pc98"));
-  const missing = missingPieces() || [];
-  const command = args.msdos && path.join(args.msdos, "bin", "COMMAND.COM");
-  if (!command || !fs.existsSync(command)) missing.push(`MS-DOS 4.00's COMMAND.COM (${command})`);
-  for (const key of ["pick-exe", "pick-sim"])
-    if (!args[key] || !fs.existsSync(args[key])) missing.push(`--${key} ${args[key] || "(not given)"}`);
+  const missing = missingForRealCommand(args, ["pick-exe", "pick-sim"]);
   if (missing.length) {
     console.log(`SKIPPED: missing ${missing.join(", ")}`);
     return SKIP;
@@ -113,7 +109,8 @@ async function main() {
   try {
     r = await pc98.run({
       files: {
-        "COMMAND.COM": fs.readFileSync(command), "PICK.EXE": fs.readFileSync(args["pick-exe"]),
+        "COMMAND.COM": fs.readFileSync(path.join(args.msdos, "bin", "COMMAND.COM")),
+        "PICK.EXE": fs.readFileSync(args["pick-exe"]),
         "RIG.COM": assemble(path.join(ROOT, "tools", "dostest", "rig.asm")),
         "VRAMDUMP.COM": assemble("vramdump.asm"), "MARK.BAT": markBatch(), "X.BAT": MENU,
       },

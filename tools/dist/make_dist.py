@@ -28,6 +28,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # the modules it imports leave no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mdtext  # noqa: E402
 from lzh import write_archive as write_lzh  # noqa: E402
@@ -38,8 +39,8 @@ EXAMPLES = {
                  "three pages in two columns, with page titles"),
     "nihongo.bat": ("NIHONGO.BAT", "-D の日本語のメニュー、2 ページ",
                     "a Japanese menu of two pages, -D"),
-    "pc98-basic.bat": ("BASIC.BAT", "オプションなしの 1 列のメニュー",
-                       "one column, no options"),
+    "pc98-basic.bat": ("BASIC.BAT", "既定の配置の 1 列のメニュー",
+                       "one column, the default layout"),
     "pc98-columns.bat": ("COLUMNS.BAT", "2 列、ページタイトルとページ番号付き",
                          "two columns, page titles and page numbers"),
     "pc98-horizontal.bat": ("HORIZ.BAT", "行に沿って並べ、数字キーでも選べるメニュー",
@@ -57,7 +58,11 @@ FILE_NOTES = {
     "PICK.DOC": ("マニュアル", "the manual, in Japanese"),
     "PICK.TXT": ("マニュアルの英語版", "the manual"),
     "LICENSE.TXT": ("使用条件（MIT ライセンス）", "the licence (MIT)"),
+    "SELFTEST.BAT": ("自己診断（キー操作なしで数秒、結果を PICKTEST.TXT に）",
+                     "the self-test (no keys, a few seconds; its report is PICKTEST.TXT)"),
 }
+# The self-test, in the disk's form already (Shift-JIS, CR LF).
+SELFTEST = ("SELFTEST.BAT", os.path.join("tools", "dist", "selftest.bat"))
 NOTES_386_ONLY = {"PICK.EXE": ("pick（386 版、80386 以降の機種用）",
                                "pick (the 386 build, for an 80386 or later only)")}
 
@@ -111,7 +116,9 @@ def dos_programs(dos, only_386):
 
 def screen_drawer(source, pick_sim):
     """screens(target) for mdtext: the menu of examples/pc98-NAME.bat, as
-    pick-sim draws it, for the picture img/pc98-NAME.png."""
+    pick-sim draws it, for the picture img/pc98-NAME.png. The examples clear
+    the screen as pick ends, so the picture is the menu as it waits for its
+    first key, where pick-sim stops it with no keys to give."""
     def screens(target):
         m = re.fullmatch(r"img/(pc98-[a-z]+)\.png", target)
         if not m or m.group(1) + ".bat" not in EXAMPLES:
@@ -119,9 +126,9 @@ def screen_drawer(source, pick_sim):
         batch = os.path.join(source, "examples", m.group(1) + ".bat")
         with tempfile.TemporaryDirectory() as tmp:
             screen = os.path.join(tmp, "screen.txt")
-            r = subprocess.run([pick_sim, "--keys", "Esc", "--screen", screen, batch],
-                               capture_output=True, text=True)
-            if r.returncode != 0:
+            r = subprocess.run([pick_sim, "--keys", "", "--screen", screen, batch],
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
+            if r.returncode != 125 or r.stderr != "pick-sim: keys ran out\n":
                 raise DistError(f"pick-sim on {batch}: exit status {r.returncode}\n{r.stderr}")
             with open(screen, encoding="utf-8") as f:
                 rows = f.read().split("\n")
@@ -157,6 +164,7 @@ def package_files(source, dos, pick_sim, version, when, only_386):
         if name not in EXAMPLES or not DOS_NAME.match(EXAMPLES[name][0]):
             raise DistError(f"examples/{name}: give it an 8.3 name and a note in EXAMPLES")
         bats.append((EXAMPLES[name][0], read(os.path.join(examples, name))))
+    bats.append((SELFTEST[0], read(os.path.join(source, SELFTEST[1]))))
     docs = os.path.join(source, "docs")
     # The manuals name the examples by their names on the disk.
     names = {f"examples/{src}": dos for src, (dos, _, _) in EXAMPLES.items()}

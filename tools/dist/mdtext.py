@@ -266,9 +266,14 @@ def break_allowed(text, k):
 
 def blank_breaks(text, k):
     """A line may break at the blank text[k]: not between a number (or a
-    % sign) and the Japanese word after it, as in "4 行目" or "% 指定"."""
+    % sign) and the Japanese word after it, as in "4 行目" or "% 指定", and
+    not before a lone letter or digit that Japanese text follows, as the S
+    of "ESC S、", which would begin a line alone."""
     a = text[k - 1] if k else " "
     b = text[k + 1] if k + 1 < len(text) else " "
+    c = text[k + 2] if k + 2 < len(text) else " "
+    if b.isascii() and b.isalnum() and (is_wide(c) or c in NO_START):
+        return False
     return not ((a.isascii() and (a.isdigit() or a == "%")) and is_wide(b))
 
 

@@ -1,11 +1,12 @@
 ; HOST.COM: stands in for the command interpreter while PICK.EXE runs in
 ; DOSBox, so that one scenario can be run and its results looked at.
 ;
-; Started in a scenario's directory, it reads PICK.CTL (written by
-; tests/dos/scenario.py), then builds what pick looks for: its own PSP as
-; its own parent, the signature of DOS 3 or 5 (as DOSBox reports) with the
-; word at its distance and the batch segment variable, and a batch block of
-; its own with the batch position and the batch file's name. A fault in the
+; Started in a scenario's directory, it reads PICK.CTL (made by
+; pick-scenario, tests/scenario_table.cc), then builds what pick looks for:
+; its own PSP as its own parent, the signature of DOS 3 or 5 (as DOSBox
+; reports) with the word at its distance and the batch segment variable,
+; and a batch block of its own with the batch position and the batch
+; file's name. A fault in the
 ; control file breaks one of these on purpose. It hooks INT 29h to capture
 ; the console bytes, INT 21h to count the calls of the run and to feed the
 ; scripted keys into the BIOS buffer (INT 16h AH=05h) when pick polls, and

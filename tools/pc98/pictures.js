@@ -1,12 +1,15 @@
 // Regenerates docs/img/pc98-*.png: the menus of examples/pc98-*.bat as the
 // real PICK.EXE draws them on the emulated PC-9800. Each picture is taken
-// while the menu waits for a key (the examples use -N, so no blinking cursor
-// and no function-key line change the picture); Escape then ends the run.
+// while the menu waits for a key (the examples' start sequence hides the
+// cursor and the function-key line, so neither changes the picture); Escape
+// then ends the run.
 //
-//   node tools/pc98/pictures.js [--pick-exe FILE] [--pick-sim FILE] [--host FILE] [--out DIR] [NAME...]
+//   node tools/pc98/pictures.js [--pick-exe FILE] [--pick-sim FILE] [--pick-scenario FILE]
+//                               [--host FILE] [--out DIR] [NAME...]
 //
 // The defaults are build/dos/PICK.EXE, build/pick-sim (it reads the key
-// script), the DOS test host's source
+// script), build/pick-scenario (it makes the test host's control file),
+// the DOS test host's source
 // (tools/dostest/host.asm, assembled with nasm) and docs/img. NAMEs pick examples by their short name (basic, columns, ...).
 "use strict";
 
@@ -14,7 +17,7 @@ const fs = require("fs");
 const path = require("path");
 
 const { Pc98 } = require("./pc98");
-const { runOnPc98, ROOT } = require("./scenario");
+const { batchFacts, dosName, runOnPc98, ROOT } = require("./scenario");
 const host = require("./host");
 
 // Short name, example batch file, what the picture shows.
@@ -29,13 +32,15 @@ function parseArgs(argv) {
   const args = {
     "pick-exe": path.join(ROOT, "build", "dos", "PICK.EXE"),
     "pick-sim": path.join(ROOT, "build", "pick-sim"),
+    "pick-scenario": path.join(ROOT, "build", "pick-scenario"),
     host: host.defaultSource(),
     out: path.join(ROOT, "docs", "img"),
     names: [],
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (["--pick-exe", "--pick-sim", "--host", "--out"].includes(a)) args[a.slice(2)] = path.resolve(argv[++i]);
+    if (["--pick-exe", "--pick-sim", "--pick-scenario", "--host", "--out"].includes(a))
+      args[a.slice(2)] = path.resolve(argv[++i]);
     else args.names.push(a);
   }
   return args;
@@ -43,16 +48,17 @@ function parseArgs(argv) {
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
-  for (const key of ["pick-exe", "host"])
+  for (const key of ["pick-exe", "pick-scenario", "host"])
     if (!fs.existsSync(args[key])) throw new Error(`${args[key]} is missing (build it first: cmake --build build)`);
   const chosen = args.names.length ? PICTURES.filter(([n]) => args.names.includes(n)) : PICTURES;
   fs.mkdirSync(args.out, { recursive: true });
   const pc98 = await Pc98.launch();
   try {
     for (const [name, file, about] of chosen) {
-      const result = await runOnPc98(pc98, {
-        batch: path.join(ROOT, "examples", file), keys: "Esc", still: true,
-      }, { pickExe: args["pick-exe"], host: args.host, pickSim: args["pick-sim"] });
+      const facts = batchFacts(args["pick-scenario"], path.join(ROOT, "examples", file),
+                               { batch_name: dosName(file), keys: "Esc" });
+      const result = await runOnPc98(pc98, { ...facts, still: true },
+                                     { pickExe: args["pick-exe"], host: args.host, pickSim: args["pick-sim"] });
       if (result.exitCode !== 0) throw new Error(`${file}: PICK.EXE ended with ${result.exitCode}`);
       const out = path.join(args.out, `pc98-${name}.png`);
       fs.writeFileSync(out, result.stillPng);

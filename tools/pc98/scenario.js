@@ -1,5 +1,5 @@
-// One pick scenario (a batch file, a command tail, the keys pressed) run
-// three ways: the real PICK.EXE on the emulated PC-9800, started by the DOS
+// One pick scenario (a batch file, a command tail, the keys pressed), as
+// pick-scenario gives its facts (tests/scenario_tool.cc), run three ways: the real PICK.EXE on the emulated PC-9800, started by the DOS
 // test host that stands in for COMMAND.COM; pick-sim on Linux with the same
 // keys as the PC-98 delivers them; and pick-sim's console bytes replayed on
 // the PC-98, which shows how the PC-98 console draws exactly what pick-sim
@@ -55,6 +55,28 @@ function keyScriptCodes(script, pickSim) {
       .map((k) => k.split("+").map((h) => parseInt(h, 16)));
 }
 
+// The facts of scenarios: files (paths), or scenarios made here (an object,
+// name -> fields, batch files as absolute paths), by name. pick-scenario
+// reads them, so that no runner here reads a scenario itself; texts that
+// stand for bytes are Latin-1.
+function scenarioFacts(pickScenario, scenarios) {
+  if (!pickScenario) throw new Error("the scenarios' facts need pick-scenario");
+  const files = Array.isArray(scenarios);
+  const run = childProcess.spawnSync(pickScenario, ["facts", ...(files ? scenarios : ["-"])], {
+    input: files ? undefined : JSON.stringify(scenarios), timeout: 30000, encoding: "utf8",
+    maxBuffer: 64 << 20,
+  });
+  if (run.error) throw new Error(`pick-scenario: ${run.error.message}`);
+  if (run.status !== 0) throw new Error(run.stderr.trim());
+  return JSON.parse(run.stdout);
+}
+
+// The facts of one batch file run as the DOS test host starts it (fields:
+// more of the scenario, such as tail, keys or batch_name).
+function batchFacts(pickScenario, file, fields) {
+  return scenarioFacts(pickScenario, { run: { batch: path.resolve(file), ...(fields || {}) } }).run;
+}
+
 // The PC-98 keys that deliver the keys of a key script, in order.
 function pc98Keys(script, pickSim) {
   return keyScriptCodes(script, pickSim).map((codes) => {
@@ -98,7 +120,8 @@ function assemble(source) {
 }
 
 // The DOS name of a host file: its base name in capitals, cut to 8.3
-// (pc98-nihongo.bat becomes PC98NIHO.BAT). Only error messages show it.
+// (pc98-nihongo.bat becomes PC98NIHO.BAT), for a file the playground or
+// the pictures take from elsewhere.
 function dosName(file) {
   const base = path.basename(file).toUpperCase();
   const dot = base.lastIndexOf(".");
@@ -115,10 +138,10 @@ function cpuConf(cpu) {
 }
 
 // Runs the scenario on the PC-9800.
-//   scenario: { batch: host path, batchName: its DOS name (default made from
-//               the host name), tail: pick's raw command tail, keys: a key
-//               script (pick-sim's language) of keys the PC-98 has,
-//               still: true to keep a picture of the menu before the keys }
+//   scenario: its facts (scenarioFacts): the batch file and its name, the
+//             test host's control file for keys typed on the keyboard, the
+//             keys (a key script of keys the PC-98 has); and still: true to
+//             keep a picture of the menu before the keys
 //   where:    { pickExe, host } host paths of PICK.EXE and of the test host
 //             (its .asm source, assembled here, or a built .COM); pickSim:
 //             pick-sim, which reads the key script; cpu: the emulated
@@ -130,12 +153,10 @@ function cpuConf(cpu) {
 // (the collected ones), screen (decodeDump's result), png, stillPng,
 // seconds }.
 async function runOnPc98(pc98, scenario, where) {
-  const batchName = scenario.batchName || dosName(scenario.batch);
-  const batch = fs.readFileSync(scenario.batch);
+  const batchName = scenario.batch_name;
+  const batch = Buffer.from(scenario.batch, "latin1");
   const job = host.job({
-    batchName,
-    batch,
-    tail: scenario.tail || "",
+    control: Buffer.from(scenario.keyboard_control, "latin1"),
     hostCom: where.host.endsWith(".asm") ? assemble(where.host) : fs.readFileSync(where.host),
     wrapperCom: assemble("pc98host.asm"),
     pickExe: where.pickExe,
@@ -184,21 +205,22 @@ async function replayOnPc98(pc98, consoleBytes, timeoutMs) {
   };
 }
 
-// Runs the scenario through pick-sim. Resolves with { exitCode,
-// batchPosition, rows, console } where rows are the 25 rows of --screen and
-// console the raw console bytes.
+// Runs the scenario (its facts) through pick-sim, with the options its plain
+// run has, in a folder that holds the batch file under its name. Resolves
+// with { exitCode, batchPosition, rows, console } where rows are the 25 rows
+// of --screen and console the raw console bytes.
 function runOnSim(scenario, pickSim) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pick-pc98-sim-"));
   try {
     const report = path.join(dir, "report.json");
     const screenFile = path.join(dir, "screen.txt");
     const consoleFile = path.join(dir, "console.bin");
-    const args = ["--keys", scenario.keys || "",
-                  "--report", report, "--screen", screenFile, "--console", consoleFile,
-                  "--program", "C:\\PICK.EXE", "--tail", scenario.tail || "", scenario.batch];
+    fs.writeFileSync(path.join(dir, scenario.batch_name), Buffer.from(scenario.batch, "latin1"));
+    const args = ["--report", report, "--screen", screenFile, "--console", consoleFile,
+                  ...scenario.modes.plain.pick_sim_options];
     // pick-sim takes the environment from its process: the PC-98 run's.
-    const run = childProcess.spawnSync(pickSim, args,
-                                       { timeout: 30000, encoding: "latin1", env: host.ENVIRONMENT });
+    const run = childProcess.spawnSync(pickSim, args, { cwd: dir, timeout: 30000, encoding: "latin1",
+                                                        env: host.ENVIRONMENT });
     if (run.error) throw new Error(`pick-sim: ${run.error.message}`);
     if (!fs.existsSync(report))
       throw new Error(`pick-sim wrote no report (status ${run.status}): ${run.stderr}`);
@@ -211,4 +233,5 @@ function runOnSim(scenario, pickSim) {
   }
 }
 
-module.exports = { KEYS, keyScriptCodes, pc98Keys, runOnPc98, runOnSim, replayOnPc98, dosName, assemble, ROOT };
+module.exports = { KEYS, keyScriptCodes, pc98Keys, scenarioFacts, batchFacts, runOnPc98, runOnSim,
+                   replayOnPc98, dosName, assemble, ROOT };
