@@ -3,6 +3,12 @@
 # assembled by nasm, linked by link_386.ld into an MZ executable.
 # Included by platform/dos/CMakeLists.txt once nasm is known to be here.
 
+# The flags below are g++'s (clang++, in the fuzz build, knows some of them
+# not).
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  pick_left_out("${CMAKE_CXX_COMPILER} is not g++: PICK386.EXE is not built")
+  return()
+endif()
 set(PICK_386_PROBE ${CMAKE_CURRENT_BINARY_DIR}/m16_probe.cc)
 file(WRITE ${PICK_386_PROBE} "int probe(int x) { return x + 1; }\n")
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -m16 -march=i386 -ffreestanding -c
