@@ -1,12 +1,8 @@
 // The core's run for the check, through the observers of platform/sim.
 #include "pick-sim/core_trace.h"
 
-#include <fcntl.h>
-#include <setjmp.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include "base/settings.h"
+#include "pick-sim/caught_run.h"
 #include "platform/platform.h"
 
 namespace sim {
@@ -14,7 +10,6 @@ namespace sim {
 namespace {
 
 CoreTrace* tracing = nullptr;
-jmp_buf run_ended;
 
 long entries_now() {
   long n = current_entry_count;
@@ -43,7 +38,7 @@ void on_alloc(void* block, uint16_t size, bool lasting) {
 void on_free(void* block) { tracing->blocks.push_back({block, 0, true, false}); }
 void on_exit(uint8_t code) {
   tracing->exit_code = code;
-  longjmp(run_ended, 1);
+  end_caught_run();
 }
 
 }  // namespace
@@ -69,27 +64,18 @@ void run_traced(const Machine& given, CoreTrace* trace) {
   current_page = nullptr;
   current_entry_count = 0;
   name_list.next = nullptr;
-  fflush(stderr);
-  int saved = dup(2);
-  int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) dup2(null, 2);
   line_hook = on_read;
   alloc_hook = on_alloc;
   free_hook = on_free;
   exit_hook = on_exit;
   attach_host(nullptr);
   boot(m);
-  if (setjmp(run_ended) == 0) program_main();
+  run_caught(program_main);
   line_hook = nullptr;
   alloc_hook = nullptr;
   free_hook = nullptr;
   exit_hook = nullptr;
   tracing = nullptr;
-  if (saved >= 0) {
-    dup2(saved, 2);
-    close(saved);
-  }
-  if (null >= 0) close(null);
 }
 
 }  // namespace sim

@@ -1,26 +1,42 @@
-// Shift-JIS to UTF-8 through the host's iconv, one character at a time so
-// that a bad byte spoils only itself.
+// Shift-JIS to UTF-8 through the table of the host's iconv that the build
+// makes (sjis_decode_table.cc), one character at a time so that a bad byte
+// spoils only itself.
 #include "pick-sim/sjis.h"
 
-#include <iconv.h>
+#include <stdint.h>
 
 namespace sim {
 
-std::string sjis_char_to_utf8(const char* bytes, size_t length) {
-  if (length == 1 && (unsigned char)bytes[0] < 0x80) return std::string(1, bytes[0]);
-  static iconv_t converter = iconv_open("UTF-8", "CP932");
-  if (converter != (iconv_t)-1) {
-    char out[16];
-    char* in = const_cast<char*>(bytes);
-    size_t in_left = length;
-    char* o = out;
-    size_t out_left = sizeof out;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &in, &in_left, &o, &out_left) != (size_t)-1 && in_left == 0 &&
-        o != out)
-      return std::string(out, (size_t)(o - out));
+namespace {
+
+#include "sjis_decode.inc"
+
+std::string utf8_of(uint32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += (char)code;
+  } else if (code < 0x800) {
+    out += (char)(0xC0 | code >> 6);
+    out += (char)(0x80 | (code & 0x3F));
+  } else {
+    out += (char)(0xE0 | code >> 12);
+    out += (char)(0x80 | (code >> 6 & 0x3F));
+    out += (char)(0x80 | (code & 0x3F));
   }
-  return "\xEF\xBF\xBD";
+  return out;
+}
+
+}  // namespace
+
+std::string sjis_char_to_utf8(const char* bytes, size_t length) {
+  unsigned char first = (unsigned char)bytes[0];
+  if (length == 1 && first < 0x80) return std::string(1, bytes[0]);
+  uint16_t code = 0;
+  if (length == 1)
+    code = SJIS_SINGLE[first - 0x80];
+  else if (length == 2 && sjis_lead(first))
+    code = SJIS_PAIR[first <= 0x9F ? first - 0x81 : first - 0xE0 + 0x1F][(unsigned char)bytes[1]];
+  return code != 0 ? utf8_of(code) : "\xEF\xBF\xBD";
 }
 
 std::string sjis_to_utf8(const std::string& text) {
