@@ -1,28 +1,26 @@
 #!/bin/sh
-# Serves pick's playground on 127.0.0.1: a page on which a menu batch file
-# runs with the 8086 PICK.EXE on DOSBox-X's PC-98 machine, beside the
-# findings of pick-sim --check. The batch file runs under MS-DOS 4.00's
-# COMMAND.COM when ../shared/msdos4 holds it, else under the DOS test host,
-# which ends the run with pick. It prints the address and opens nothing;
-# Ctrl-C ends it. Builds what is missing first (pick-sim, PICK.EXE with Open
-# Watcom) and installs the emulator from the npm lock of
-# tools/pc98; once that is done, it needs no network.
+# Serves pick's playground on 127.0.0.1 for developers: the page of the
+# release (PICKnnn.HTM, which also opens from the disk), on which a menu
+# batch file is checked by pick-sim built for WebAssembly and runs with the
+# 8086 PICK.EXE on DOSBox-X's PC-98 machine. The batch file runs under
+# MS-DOS 4.00's COMMAND.COM when ../shared/msdos4 holds it, else under the
+# DOS test host, which ends the run with pick. It prints the address and
+# opens nothing; Ctrl-C ends it. Builds what is missing first (pick-sim for
+# WebAssembly, PICK.EXE with Open Watcom, the page) and installs the
+# emulator from the npm lock of tools/pc98; once that is done, it needs no
+# network. A rebuilt page shows on a reload.
 #
 #   tools/playground.sh [--port N]
 set -e
 cd "$(dirname "$0")/.."
-tools/setup.sh build dos pc98
+root=$(pwd)
+tools/setup.sh build dos pc98 wasm
 node tools/pc98/installed.js ||
   npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error
-if [ -z "$WATCOM" ] && [ -d ../shared/watcom ]; then
-  WATCOM=$(cd ../shared/watcom && pwd)
-  export WATCOM
-fi
+. tools/watcom.sh
 build=${PICK_BUILD:-build}
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target pick-sim pick-scenario pick_exe -- -j2 > /dev/null ||
+cmake -S . -B "$build" -G Ninja > /dev/null
+cmake --build "$build" --target pick_page -- -j2 > /dev/null ||
   { echo "playground: the build failed (PICK.EXE needs Open Watcom: WATCOM or ../shared/watcom)" >&2; exit 1; }
-msdos=""
-if [ -f ../shared/msdos4/bin/COMMAND.COM ]; then msdos="--msdos ../shared/msdos4"; fi
-exec node tools/playground.js --pick-sim "$build/pick-sim" --pick-exe "$build/dos/PICK.EXE" $msdos \
-  --pick-scenario "$build/pick-scenario" --host tools/dostest/host.asm "$@"
+page=$(ls "$build"/PICK*.HTM)
+exec node tools/playground.js --page "$page" "$@"

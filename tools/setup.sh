@@ -3,7 +3,7 @@
 # packages only, without the Recommends that nothing here uses, as root
 # directly and otherwise through sudo, so nothing in the checkout comes to
 # belong to root. Arguments name the groups: build, dos, live, pc98, fuzz,
-# dist (build always comes first).
+# wasm, dist (build always comes first).
 #
 # Before it installs anything it says which packages it will install and
 # about how much that downloads and takes on disk; apt's and dpkg's own
@@ -41,10 +41,13 @@ packages_of() {
       command -v npm >/dev/null 2>&1 || echo npm
       ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
+    # pick-sim for the browser: clang for wasm32-wasi with the C and C++
+    # libraries, the compiler's run-time and the linker for it.
+    wasm) echo "clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32" ;;
     # The LZH is written by tools/dist/lzh.py; lhasa (lha) unpacks it in
     # the tests, as a second opinion.
     dist) echo "nasm lhasa zip unzip mtools" ;;
-    *) echo "setup: unknown group $1 (build, dos, live, pc98, fuzz, dist)" >&2; return 2 ;;
+    *) echo "setup: unknown group $1 (build, dos, live, pc98, fuzz, wasm, dist)" >&2; return 2 ;;
   esac
 }
 

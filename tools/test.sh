@@ -18,7 +18,7 @@ started=$(date +%s)
 # What is installed already is not fetched again: setup.sh asks apt-get only
 # for missing packages, and npm runs only when node_modules is not what the
 # lock file holds. A second run on a set-up machine needs no network.
-tools/setup.sh build dos live pc98 fuzz dist
+tools/setup.sh build dos live pc98 fuzz wasm dist
 logs=build/logs
 mkdir -p "$logs"
 

@@ -7,9 +7,11 @@ marked, Japanese line breaks, true column notes), one version everywhere,
 the LZH, the ZIP and the floppy image holding the same files, byte for
 byte, under 8.3 names, the 386 build as 386\PICK.EXE, and the image's
 PC-9800 2HD format (its size, boot sector and parameter block, and FAT12
-read here without mtools).
+read here without mtools). With --page, the LZH and the ZIP carry that
+page, byte for byte, as PICKnnn.HTM, the floppy image does not, and the
+start files give its size.
 
-    dist_test.py --out DIR --dos DIR --source DIR --version V [--only-386]
+    dist_test.py --out DIR --dos DIR --source DIR --version V [--only-386] [--page FILE]
 
 Exit status 0 when everything holds, 1 with the problems listed, 77 when
 the archives are not there because make_dist.py was skipped.
@@ -343,6 +345,7 @@ def main(argv):
     p.add_argument("--source", required=True)
     p.add_argument("--version", required=True)
     p.add_argument("--only-386", action="store_true")
+    p.add_argument("--page")
     a = p.parse_args(argv[1:])
     base = "PICK" + a.version.replace(".", "")
     stage = os.path.join(a.out, base)
@@ -356,6 +359,12 @@ def main(argv):
     # The files: the start files, the programs, the manuals, the licence
     # and every example.
     want = expected_names(a.dos, a.only_386)
+    page_name = base + ".HTM"
+    page = open(a.page, "rb").read() if a.page and not a.only_386 else None
+    if page is not None:
+        want.append(page_name)
+        if staged.get(page_name) != page:
+            problems.append(f"{page_name} is not the build's page ({a.page}), byte for byte")
     examples = sorted(f for f in os.listdir(os.path.join(a.source, "examples")) if f.lower().endswith(".bat"))
     for name in want:
         if name not in staged:
@@ -408,6 +417,11 @@ def main(argv):
         for f in staged:
             if f.replace("/", "\\") not in text[name]:
                 problems.append(f"{name} does not list {f}")
+    if page is not None:
+        size = f"{len(page) / 1e6:.1f} MB"
+        for name in ("README.DOC", "README.TXT"):
+            if size not in text[name]:
+                problems.append(f"{name} does not give the page's size, {size}")
     says_386_only = ("386 版です" in text["README.DOC"], "is the 386 build" in text["README.TXT"])
     if says_386_only != (a.only_386, a.only_386):
         problems.append(f"the start files {'do not say' if a.only_386 else 'say'} that PICK.EXE is the 386 build")
@@ -478,8 +492,9 @@ def main(argv):
             problems.append(f"{base}.HDM: the boot code is not the PC-9800 one (text memory at A000h)")
         if image[0x26] == 0x29 and image[0x36:0x3E] != b"FAT12   ":
             problems.append(f"{base}.HDM: the extended BPB does not say FAT12")
-        if files != staged:
-            problems.append(f"{base}.HDM holds {sorted(files)}, not the files byte for byte")
+        on_disk = {n: d for n, d in staged.items() if n != page_name}
+        if files != on_disk:
+            problems.append(f"{base}.HDM holds {sorted(files)}, not the files but the page, byte for byte")
 
     for line in problems:
         print(f"  {line}")

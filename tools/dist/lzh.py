@@ -26,13 +26,22 @@ BLOCK_CODES = 16384      # codes per block, at most 65535
 CHAIN = 128              # match candidates looked at, at most, for one place
 
 
+def crc16_step(crc):
+    """One byte's worth of shifts of the CRC-16 of LHA (reflected
+    polynomial 0xA001)."""
+    for _ in range(8):
+        crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+CRC16_TABLE = [crc16_step(b) for b in range(256)]
+
+
 def crc16(data):
-    """CRC-16 of LHA (reflected polynomial 0xA001, starting at 0)."""
+    """CRC-16 of LHA, starting at 0, a byte at a time through the table."""
     crc = 0
     for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+        crc = (crc >> 8) ^ CRC16_TABLE[(crc ^ b) & 0xFF]
     return crc
 
 

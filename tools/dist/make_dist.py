@@ -4,7 +4,7 @@ the same files, and a 1.25 MB 2HD floppy image in the PC-9800's format
 (77 cylinders, 2 heads, 8 sectors of 1024 bytes, FAT12) that holds them.
 
     make_dist.py --version 1.3 --source DIR --dos DIR --pick-sim FILE --out DIR
-                 [--nasm PATH] [--only-386] [--skip-missing]
+                 [--page PICKnnn.HTM] [--nasm PATH] [--only-386] [--skip-missing]
 
 --source is the repository, --dos the build's dos folder (PICK.EXE, the 8086
 build, and PICK386.EXE, the 386 build). The 8086 build goes on the disk as
@@ -12,7 +12,10 @@ PICK.EXE, the 386 build as 386\PICK.EXE: under the name PICK, so that it
 reads :PICK = lines as the user expects. Without the 8086 build there is no
 release, unless --only-386 asks for a disk whose PICK.EXE is the 386 build
 (its start file says so). pick-sim draws the screens that stand for the
-manuals' pictures. In --out it writes PICKnnn.LZH, PICKnnn.ZIP and
+manuals' pictures. --page is the playground's page that the build made
+(tools/playground_page.js), which the LZH and the ZIP carry as
+PICKnnn.HTM: the floppy image has no room for it, and a disk for the 386
+and later leaves it out, as the page runs the 8086 build. In --out it writes PICKnnn.LZH, PICKnnn.ZIP and
 PICKnnn.HDM (nnn: the version's digits) and the files themselves in
 PICKnnn/. Every file, folder and the volume label get one time stamp,
 SOURCE_DATE_EPOCH or else the last commit's time, so that the same sources
@@ -63,6 +66,10 @@ FILE_NOTES = {
 }
 # The self-test, in the disk's form already (Shift-JIS, CR LF).
 SELFTEST = ("SELFTEST.BAT", os.path.join("tools", "dist", "selftest.bat"))
+# The playground's page: what the start files say of it.
+PAGE_NOTE = ("プレイグラウンド：ブラウザーで開くページ（LZH と ZIP のみ。フロッピーイメージには入りません）",
+             "the playground, a page to open in a browser (in the LZH and the ZIP only: it does not "
+             "fit on the floppy image)")
 NOTES_386_ONLY = {"PICK.EXE": ("pick（386 版、80386 以降の機種用）",
                                "pick (the 386 build, for an 80386 or later only)")}
 
@@ -136,26 +143,31 @@ def screen_drawer(source, pick_sim):
     return screens
 
 
-def start_file(template, version, base, date, files, japanese, only_386):
-    """README.DOC or README.TXT: the template with the version, the date
-    and the list of the disk's files filled in."""
+def start_file(template, version, base, date, files, japanese, only_386, page_size, screens):
+    """README.DOC or README.TXT: the template with the version, the date,
+    the list of the disk's files and the page's size (page_size bytes, or
+    None without the page) filled in."""
     notes = dict(FILE_NOTES, **(NOTES_386_ONLY if only_386 else {}))
+    notes[base + ".HTM"] = PAGE_NOTE
     notes.update({dos: (ja, en) for dos, ja, en in EXAMPLES.values()})
     head = "| ファイル | 内容 |" if japanese else "| File | What it is |"
     rows = [head, "|---|---|"]
     for name in files:
         ja, en = notes[name]
         rows.append(f"| `{name.replace('/', chr(92))}` | {ja if japanese else en} |")
+    megabytes = f"{page_size / 1e6:.1f}" if page_size else ""
     text = (template.replace("@FILES@", "\n".join(rows)).replace("@VERSION@", version)
-            .replace("@BASE@", base).replace("@DATE@", date))
-    return mdtext.encode(mdtext.convert(text, ascii_punct=not japanese,
-                                        tags={"disk", "only386" if only_386 else "both"}))
+            .replace("@BASE@", base).replace("@DATE@", date).replace("@PAGE_MB@", megabytes))
+    tags = {"disk", "only386" if only_386 else "both"} | ({"page"} if page_size else set())
+    return mdtext.encode(mdtext.convert(text, ascii_punct=not japanese, tags=tags, screens=screens))
 
 
-def package_files(source, dos, pick_sim, version, when, only_386):
+def package_files(source, dos, pick_sim, version, when, only_386, page=None):
     """The files of the package in order: (disk path, bytes); a path's
-    folders are separated by /."""
+    folders are separated by /. The page, when there is one, comes last."""
     programs = dos_programs(dos, only_386)
+    base = archive_base(version)
+    pages = [(base + ".HTM", read(page))] if page and not only_386 else []
     examples = os.path.join(source, "examples")
     bats = []
     for name in sorted(os.listdir(examples)):
@@ -184,20 +196,22 @@ def package_files(source, dos, pick_sim, version, when, only_386):
     # The licence asks that its notice go with every copy.
     licence = [("LICENSE.TXT", dos_text(read_text(os.path.join(source, "LICENSE"))))]
     listed = ["README.DOC", "README.TXT"] + [n for n, _ in programs] + \
-        [n for n, _ in manuals + licence + bats]
-    base = archive_base(version)
+        [n for n, _ in manuals + licence + bats + pages]
+    page_size = len(pages[0][1]) if pages else None
     date = time.strftime("%Y-%m-%d", time.gmtime(when))
     y, m, d = time.gmtime(when)[:3]
     try:
         starts = [
             ("README.DOC", start_file(read_text(os.path.join(source, "tools", "dist", "readme.ja.md")),
-                                      version, base, f"{y}年{m}月{d}日", listed, True, only_386)),
+                                      version, base, f"{y}年{m}月{d}日", listed, True, only_386,
+                                      page_size, screens)),
             ("README.TXT", start_file(read_text(os.path.join(source, "tools", "dist", "readme.md")),
-                                      version, base, date, listed, False, only_386)),
+                                      version, base, date, listed, False, only_386, page_size,
+                                      screens)),
         ]
     except mdtext.ConversionError as e:
         raise DistError(f"the start file: {e}")
-    files = starts + [(n, read(built)) for n, built in programs] + manuals + licence + bats
+    files = starts + [(n, read(built)) for n, built in programs] + manuals + licence + bats + pages
     names_seen = [n for n, _ in files]
     if len(set(names_seen)) != len(names_seen):
         raise DistError(f"two files share a DOS name: {names_seen}")
@@ -296,6 +310,7 @@ def main(argv):
     p.add_argument("--pick-sim", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--nasm", default="nasm")
+    p.add_argument("--page", help="the playground's page (PICKnnn.HTM) for the LZH and the ZIP")
     p.add_argument("--only-386", action="store_true",
                    help="a disk for the 386 and later only: its PICK.EXE is the 386 build")
     p.add_argument("--skip-missing", action="store_true",
@@ -309,8 +324,10 @@ def main(argv):
         if not os.path.exists(a.pick_sim):
             raise Missing(f"{a.pick_sim} is not there: build it first (cmake --build)")
         when = stamp(a.source)
-        files = package_files(a.source, a.dos, a.pick_sim, a.version, when, a.only_386)
+        files = package_files(a.source, a.dos, a.pick_sim, a.version, when, a.only_386, a.page)
         names = [n for n, _ in files]
+        # The page does not fit on a 1.25 MB floppy.
+        on_disk = [n for n in names if not n.endswith(".HTM")]
 
         stage = os.path.join(a.out, base)
         shutil.rmtree(stage, ignore_errors=True)
@@ -339,7 +356,7 @@ def main(argv):
         boot_bin = os.path.join(a.out, "boot98.bin")
         run([a.nasm, "-f", "bin", "-o", boot_bin,
              os.path.join(os.path.dirname(os.path.abspath(__file__)), "boot98.asm")])
-        make_image(hdm, stage, names, base, read(boot_bin), when)
+        make_image(hdm, stage, on_disk, base, read(boot_bin), when)
         os.remove(boot_bin)
         for f in (lzh, zip_, hdm):
             os.utime(f, (when, when))

@@ -17,6 +17,7 @@ const { KEY, Pc98Error } = require("./pc98");
 const { decodeDump } = require("./screen");
 const { encodePng } = require("./png");
 const host = require("./host");
+const { dosName } = require("./dos_name");
 
 const HERE = __dirname;
 const ROOT = path.resolve(HERE, "..", "..");
@@ -117,19 +118,6 @@ function assemble(source) {
     fs.renameSync(tmp, out);
   }
   return fs.readFileSync(out);
-}
-
-// The DOS name of a host file: its base name in capitals, cut to 8.3
-// (pc98-nihongo.bat becomes PC98NIHO.BAT), for a file the playground or
-// the pictures take from elsewhere.
-function dosName(file) {
-  const base = path.basename(file).toUpperCase();
-  const dot = base.lastIndexOf(".");
-  const clean = (t, n) => t.replace(/[^A-Z0-9_]/g, "").slice(0, n);
-  const stem = clean(dot < 0 ? base : base.slice(0, dot), 8);
-  const ext = dot < 0 ? "" : clean(base.slice(dot + 1), 3);
-  if (!stem) throw new Error(`${file}: no DOS name can be made of it`);
-  return ext ? `${stem}.${ext}` : stem;
 }
 
 // The [cpu] section that makes the machine an 8086 or 80286 model.
