@@ -135,6 +135,8 @@ function options(argv) {
   }
   for (const need of ["out", "pickExe", "pickSimWasm"])
     if (!o[need]) throw new Error(`--${need.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase())} is needed`);
+  for (const name of ["out", "pickExe", "pickSimWasm", "pickScenarioWasm", "host", "msdos"])
+    if (o[name]) o[name] = path.resolve(o[name]);
   return o;
 }
 

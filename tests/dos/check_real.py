@@ -20,6 +20,9 @@ case names.
       --check's findings of the same files against that and the case's list
   check_real.py list --machine M
       prints the names of the machine's cases
+  check_real.py files --out DIR --pick-scenario pick-scenario
+      lays out every case's files in DIR/CASE, as the check reads them (the
+      browser's check is held to the host's on them)
 """
 
 import os
@@ -258,12 +261,16 @@ def check(args):
 
 
 def main():
-    args = rc.arguments(__doc__, ["run", "check", "list"], MACHINES)
+    args = rc.arguments(__doc__, ["run", "check", "list", "files"], MACHINES)
     if args.mode == "list":
         print(";".join(c.name for c in cases_of(args.machine)))
         return 0
     sc.use_pick_sim(args.sim)
     sc.use_pick_scenario(args.pick_scenario)
+    if args.mode == "files":
+        for case in CASES:
+            lay_out(case, os.path.join(args.out, case.name))
+        return 0
     return run(args) if args.mode == "run" else check(args)
 
 
