@@ -5,7 +5,8 @@
 # start files (README.DOC Japanese, README.TXT English), PICK.EXE (the 8086
 # build) and 386\PICK.EXE (the 386 build), the manuals as DOS text
 # (PICK.DOC Japanese, PICK.TXT English), the licence and the example batch
-# files. PICK_BUILD_DIR names another build directory.
+# files; the LZH and the ZIP also hold the playground's page, PICKnnn.HTM
+# (too large for the floppy). PICK_BUILD_DIR names another build directory.
 #
 # Without Open Watcom there is no 8086 build, and a disk without it would
 # not run on a V30 or 80286 machine: dist.sh stops and says so. --386-only
@@ -21,7 +22,9 @@ case "${1:-}" in
 esac
 . tools/watcom.sh
 build="${PICK_BUILD_DIR:-build}"
-tools/setup.sh build dos dist
+tools/setup.sh build dos pc98 wasm dist
+node tools/pc98/installed.js ||
+  npm ci --prefix tools/pc98 --no-audit --no-fund --loglevel=error
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICK_DIST_ONLY_386=$only386 >/dev/null
 cmake --build "$build" >/dev/null
 if [ "$only386" = OFF ] && [ ! -f "$build/dos/PICK.EXE" ]; then
