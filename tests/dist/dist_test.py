@@ -9,7 +9,7 @@ byte, under 8.3 names, the 386 build as 386\PICK.EXE, and the image's
 PC-9800 2HD format (its size, boot sector and parameter block, and FAT12
 read here without mtools). With --page, the LZH and the ZIP carry that
 page, byte for byte, as PICKnnn.HTM, the floppy image does not, and the
-start files give its size.
+start files and the README give its size.
 
     dist_test.py --out DIR --dos DIR --source DIR --version V [--only-386] [--page FILE]
 
@@ -18,6 +18,7 @@ the archives are not there because make_dist.py was skipped.
 """
 
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -422,6 +423,11 @@ def main(argv):
         for name in ("README.DOC", "README.TXT"):
             if size not in text[name]:
                 problems.append(f"{name} does not give the page's size, {size}")
+        # The repository's README gives it too, and gzipped.
+        gzipped = f"{len(gzip.compress(page, 9)) / 1e6:.1f} MB gzipped"
+        readme = open(os.path.join(a.source, "README.md"), encoding="utf-8").read()
+        if f"page of {size} ({gzipped})" not in readme:
+            problems.append(f"README.md does not give the page's size as {size} ({gzipped})")
     says_386_only = ("386 版です" in text["README.DOC"], "is the 386 build" in text["README.TXT"])
     if says_386_only != (a.only_386, a.only_386):
         problems.append(f"the start files {'do not say' if a.only_386 else 'say'} that PICK.EXE is the 386 build")
