@@ -108,7 +108,7 @@ function buildPage(o) {
     control: m.control,
     examples,
     emulators: { version: emulators.version, license: emulators.license,
-                 source: emulators.repository && emulators.repository.url },
+                 source: emulators.repository && emulators.repository.url.replace(/^git\+/, "").replace(/\.git$/, "") },
     licences: {
       pick: fs.readFileSync(path.join(ROOT, "LICENSE"), "utf8"),
       emulators: fs.readFileSync(path.join(EMULATORS, "LICENSE"), "utf8"),
