@@ -174,7 +174,11 @@
         view().setUint32(fdPtr, fd, true);
         return E.SUCCESS;
       },
-      fd_close: (fd) => (fd > 3 && fds.delete(fd) ? E.SUCCESS : fd <= 3 ? E.SUCCESS : E.BADF),
+      // The standard streams and the folder stay open.
+      fd_close(fd) {
+        if (fd <= 3) return E.SUCCESS;
+        return fds.delete(fd) ? E.SUCCESS : E.BADF;
+      },
       fd_read(fd, iovs, count, nreadPtr) {
         let done = 0;
         const f = fds.get(fd);
