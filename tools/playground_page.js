@@ -33,6 +33,11 @@ const EMULATOR_FILES = ["emulators.js", "wdosbox-x-jspi.js", "wdosbox-x-jspi.was
 const SCRIPTS = [path.join(__dirname, "wasi.js"), path.join(PC98, "dos_name.js")];
 const MARK = "<!-- @PAGE@ -->";
 
+// The command line's name of an option: pickExe is --pick-exe.
+function optionName(key) {
+  return "--" + key.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
+}
+
 // COMMAND.COM 4.00 of the MS-DOS files, or null when they are not there.
 function commandCom(msdos) {
   const file = msdos && path.join(msdos, "bin", "COMMAND.COM");
@@ -66,7 +71,7 @@ function machine(o) {
     };
   }
   for (const need of ["pickScenarioWasm", "host"])
-    if (!o[need]) throw new Error(`without COMMAND.COM the page needs --${need.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase())}`);
+    if (!o[need]) throw new Error(`without COMMAND.COM the page needs ${optionName(need)}`);
   const hostCom = o.host.endsWith(".asm") ? assemble(o.host) : fs.readFileSync(o.host);
   const job = host.job({ control: Buffer.alloc(0), hostCom, wrapperCom: assemble("pc98host.asm"),
                          pickExe: o.pickExe });
@@ -134,7 +139,7 @@ function options(argv) {
     o[name.replace(/-(.)/g, (_, c) => c.toUpperCase())] = argv[i + 1];
   }
   for (const need of ["out", "pickExe", "pickSimWasm"])
-    if (!o[need]) throw new Error(`--${need.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase())} is needed`);
+    if (!o[need]) throw new Error(`${optionName(need)} is needed`);
   for (const name of ["out", "pickExe", "pickSimWasm", "pickScenarioWasm", "host", "msdos"])
     if (o[name]) o[name] = path.resolve(o[name]);
   return o;

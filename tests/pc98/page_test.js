@@ -175,7 +175,8 @@ async function main() {
       // Row 25 may hold the console's function-key labels, which pick-sim has not.
       if (!(i === 24 && /C1\s.*CU\s.*\^Z/.test(rows[i]) && !sim.rows[i]) &&
           rows[i].trimEnd() !== (sim.rows[i] || "").trimEnd())
-        failures.push(`row ${i + 1}: PC-98 ${JSON.stringify(rows[i].trimEnd())}, pick-sim ${JSON.stringify((sim.rows[i] || "").trimEnd())}`);
+        failures.push(`row ${i + 1}: PC-98 ${JSON.stringify(rows[i].trimEnd())}, ` +
+                      `pick-sim ${JSON.stringify((sim.rows[i] || "").trimEnd())}`);
     const goesOn = `the batch file goes on at line ${sim.report.continues_at_line}: ${sim.report.continues_with}`;
     const said = real ? `PICK.EXE ended with exit code ${sim.report.exit_code}; ${goesOn}` : "T" + goesOn.slice(1);
     if (st.goesOn !== said) failures.push(`"goes on at" line: ${JSON.stringify(st.goesOn)}, not ${JSON.stringify(said)}`);
