@@ -6,16 +6,17 @@
 // the 8086 PICK.EXE, the examples, and either MS-DOS 4.00's COMMAND.COM with
 // RIG.COM (when --msdos names its files), so that the batch file goes on
 // past PICK under the real interpreter, or else the DOS test host, which
-// ends the run with pick, with pick-scenario for its control file. Each
+// ends the run with pick, whose control file pick-scenario (in the same
+// WebAssembly program) makes. Each
 // file is gzipped and written in base64; the page unpacks them as it opens.
 // The release's PICKnnn.HTM (tools/dist) and the server of
 // tools/playground.sh are this page.
 //
 //   node tools/playground_page.js --out FILE --pick-exe PICK.EXE
 //        --pick-sim-wasm pick-sim.wasm [--msdos DIR] [--version 1.3]
-//        [--pick-scenario-wasm pick-scenario.wasm --host HOST.COM|host.asm]
+//        [--host HOST.COM|host.asm]
 //
-// (--pick-scenario-wasm and --host: without COMMAND.COM.)
+// (--host: without COMMAND.COM.)
 "use strict";
 
 const fs = require("fs");
@@ -70,8 +71,7 @@ function machine(o) {
       control: null,
     };
   }
-  for (const need of ["pickScenarioWasm", "host"])
-    if (!o[need]) throw new Error(`without COMMAND.COM the page needs ${optionName(need)}`);
+  if (!o.host) throw new Error("without COMMAND.COM the page needs --host");
   const hostCom = o.host.endsWith(".asm") ? assemble(o.host) : fs.readFileSync(o.host);
   const job = host.job({ control: Buffer.alloc(0), hostCom, wrapperCom: assemble("pc98host.asm"),
                          pickExe: o.pickExe });
@@ -98,7 +98,6 @@ function buildPage(o) {
   const assets = {};
   for (const name of EMULATOR_FILES) assets[name] = packed(fs.readFileSync(path.join(EMULATORS, "dist", name)));
   assets["pick-sim.wasm"] = packed(fs.readFileSync(o.pickSimWasm));
-  if (m.control) assets["pick-scenario.wasm"] = packed(fs.readFileSync(o.pickScenarioWasm));
   m.files["VRAMDUMP.COM"] = assemble("vramdump.asm");
   for (const [name, bytes] of Object.entries(m.files)) assets["dos/" + name] = packed(bytes);
   const examples = fs.readdirSync(path.join(ROOT, "examples")).filter((n) => n.toLowerCase().endsWith(".bat")).sort();
@@ -140,7 +139,7 @@ function options(argv) {
   }
   for (const need of ["out", "pickExe", "pickSimWasm"])
     if (!o[need]) throw new Error(`${optionName(need)} is needed`);
-  for (const name of ["out", "pickExe", "pickSimWasm", "pickScenarioWasm", "host", "msdos"])
+  for (const name of ["out", "pickExe", "pickSimWasm", "host", "msdos"])
     if (o[name]) o[name] = path.resolve(o[name]);
   return o;
 }

@@ -423,11 +423,14 @@ def main(argv):
         for name in ("README.DOC", "README.TXT"):
             if size not in text[name]:
                 problems.append(f"{name} does not give the page's size, {size}")
-        # The repository's README gives it too, and gzipped.
-        gzipped = f"{len(gzip.compress(page, 9)) / 1e6:.1f} MB gzipped"
+        # The repository's README gives it too, and gzipped: to a tenth of
+        # a megabyte (one gzip packs a little tighter than another).
+        gzipped = len(gzip.compress(page, 9)) / 1e6
         readme = open(os.path.join(a.source, "README.md"), encoding="utf-8").read()
-        if f"page of {size} ({gzipped})" not in readme:
-            problems.append(f"README.md does not give the page's size as {size} ({gzipped})")
+        said = re.search(r"page of ([0-9.]+) MB \(([0-9.]+) MB gzipped\)", readme)
+        if not said or abs(float(said.group(1)) - len(page) / 1e6) > 0.05 or \
+                abs(float(said.group(2)) - gzipped) > 0.06:
+            problems.append(f"README.md does not give the page's size, {size} ({gzipped:.2f} MB gzipped)")
     says_386_only = ("386 版です" in text["README.DOC"], "is the 386 build" in text["README.TXT"])
     if says_386_only != (a.only_386, a.only_386):
         problems.append(f"the start files {'do not say' if a.only_386 else 'say'} that PICK.EXE is the 386 build")
