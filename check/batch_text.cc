@@ -1,5 +1,5 @@
 // Lines of a batch file as stored, for setting a run up and reporting on it.
-#include "pick-sim/batch_text.h"
+#include "check/batch_text.h"
 
 #include <strings.h>
 

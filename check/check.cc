@@ -1,10 +1,10 @@
 // pick-sim --check. Three readings of the file: its bytes (encoding, line
 // ends), the core's scan and layout on the simulated machine (entries,
 // pages, the option lines, titles on the screen, and the heap that the DOS
-// builds would need for them; pick-sim/core_trace.h), and COMMAND.COM's
+// builds would need for them; check/core_trace.h), and COMMAND.COM's
 // reading of the lines (where an entry's commands end, GOTO and its labels;
-// pick-sim/command_com.h).
-#include "pick-sim/check.h"
+// check/command_com.h).
+#include "check/check.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -23,12 +23,12 @@
 #include "options/getopt.h"
 #include "options/letter_table.h"
 #include "options/options.h"
-#include "pick-sim/check_memory.h"
-#include "pick-sim/check_texts.h"
-#include "pick-sim/command_com.h"
-#include "pick-sim/core_trace.h"
-#include "pick-sim/dos_text.h"
-#include "pick-sim/sjis.h"
+#include "check/check_memory.h"
+#include "check/check_texts.h"
+#include "check/command_com.h"
+#include "check/core_trace.h"
+#include "check/dos_text.h"
+#include "check/sjis.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
 // What the heaps of the DOS builds make of a run the check traced: every
 // block the core asked for and gave back, each known for what it holds (an
 // entry of the menu, a page, a word list, a text) and for whether it
-// lasts, replayed through each build's heap (pick-sim/dos_heap.h).
-#include "pick-sim/check_memory.h"
+// lasts, replayed through each build's heap (check/dos_heap.h).
+#include "check/check_memory.h"
 
 #include <string.h>
 

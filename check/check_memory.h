@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "menu/model.h"
-#include "pick-sim/core_trace.h"
-#include "pick-sim/dos_heap.h"
+#include "check/core_trace.h"
+#include "check/dos_heap.h"
 
 namespace sim {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pick-sim/dos_heap.h"
+#include "check/dos_heap.h"
 #include "tests/run_sim.h"
 
 namespace {

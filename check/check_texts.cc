@@ -1,6 +1,6 @@
 // The texts of the check's findings: the reason, then what to do. "%1" to
 // "%9" stand for the finding's arguments.
-#include "pick-sim/check_texts.h"
+#include "check/check_texts.h"
 
 namespace sim {
 

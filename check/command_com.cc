@@ -2,11 +2,11 @@
 // are those of the MS-DOS 4.00 sources: ReadBat and GOTO (CMD/COMMAND),
 // $IF (TBATCH2.ASM), COMTAB (TDATA.ASM), and the file name parser that GOTO
 // takes its label from, MakeFcb (DOS/FCB.ASM).
-#include "pick-sim/command_com.h"
+#include "check/command_com.h"
 
 #include <string.h>
 
-#include "pick-sim/sjis.h"
+#include "check/sjis.h"
 
 namespace sim {
 

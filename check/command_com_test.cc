@@ -1,7 +1,7 @@
 // COMMAND.COM 4.00's reading of batch lines. Every row's outcome was seen
 // in a run of the real COMMAND.COM 4.00 (tests/dos/check_real.py runs
 // files that depend on them).
-#include "pick-sim/command_com.h"
+#include "check/command_com.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The core's run for the check, through the observers of platform/sim.
-#include "pick-sim/core_trace.h"
+#include "check/core_trace.h"
 
 #include <fcntl.h>
 #include <setjmp.h>

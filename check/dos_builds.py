@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the rows of pick-sim's DOS_BUILDS (pick-sim/dos_heap.cc) from the
+"""Writes the rows of pick-sim's DOS_BUILDS (check/dos_heap.cc) from the
 DOS builds at hand, so that no figure of theirs is copied by hand:
 
   dos_builds.py OUT.inc [NAME MAP PROBE]...
 
 For each program NAME (PICK.EXE, PICK386.EXE): the heap's start, the end of
 its BSS (__bss_end) in the link's MAP (wlink's or ld's), and the sizes of a
-near pointer, a MenuEntry and a MenuPage, which pick-sim/dos_records_probe.cc,
+near pointer, a MenuEntry and a MenuPage, which check/dos_records_probe.cc,
 compiled by the same compiler with the same flags, leaves as text in the
 object file PROBE. The file is rewritten only when its text changes.
 """
@@ -40,7 +40,7 @@ def main():
     out, rest = sys.argv[1], sys.argv[2:]
     if len(rest) % 3 != 0:
         sys.exit(__doc__)
-    rows = ["// Written by pick-sim/dos_builds.py from the DOS builds' link maps and\n"
+    rows = ["// Written by check/dos_builds.py from the DOS builds' link maps and\n"
             "// record probes. Do not edit.\n"]
     for i in range(0, len(rest), 3):
         name, link_map, probe = rest[i:i + 3]

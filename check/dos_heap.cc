@@ -1,7 +1,7 @@
 // The DOS builds' heap on the host: platform/block_heap.h, the allocator of
 // platform/dos/process.cc, over a 64 KiB copy of the segment, so that a
 // run's blocks are laid out as PICK.EXE and PICK386.EXE lay them out.
-#include "pick-sim/dos_heap.h"
+#include "check/dos_heap.h"
 
 #include <map>
 

@@ -13,7 +13,7 @@
 namespace sim {
 
 // What the heap of one DOS build is made of. The build writes these figures
-// (pick-sim/dos_builds.py, from each link's map and each compiler's record
+// (check/dos_builds.py, from each link's map and each compiler's record
 // sizes); only the builds this checkout built are there.
 struct DosBuild {
   const char* name;        // "PICK.EXE"

@@ -2,7 +2,7 @@
 // allocator (platform/block_heap.h): lasting blocks from the top without a
 // header, the others from the bottom behind one word, released last-in
 // first-out, and memory exhausted where the two meet.
-#include "pick-sim/dos_heap.h"
+#include "check/dos_heap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The record sizes that pick-sim's model of the DOS heap needs, as each DOS
 // build's compiler lays the records out. Compiled by wpp and by g++ -m16
 // with the flags of PICK.EXE and PICK386.EXE and never linked:
-// pick-sim/dos_builds.py reads the text below out of the object file, the
+// check/dos_builds.py reads the text below out of the object file, the
 // way CMake's CheckTypeSize reads a size without running what the compiler
 // made.
 #include "menu/model.h"

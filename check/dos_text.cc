@@ -1,6 +1,6 @@
 // UTF-8 to Shift-JIS through a table made from Python's codecs at build time
-// (pick-sim/sjis_table.py), and DOS line ends.
-#include "pick-sim/dos_text.h"
+// (check/sjis_table.py), and DOS line ends.
+#include "check/dos_text.h"
 
 #include <stddef.h>
 

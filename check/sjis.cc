@@ -1,6 +1,6 @@
 // Shift-JIS to UTF-8 through the host's iconv, one character at a time so
 // that a bad byte spoils only itself.
-#include "pick-sim/sjis.h"
+#include "check/sjis.h"
 
 #include <iconv.h>
 

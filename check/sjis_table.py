@@ -40,7 +40,7 @@ def main():
         if code is not None:
             rows.append((u, code))
     with open(sys.argv[1], "w") as out:
-        out.write("// Made by pick-sim/sjis_table.py; {code point, Shift-JIS code}, in order.\n")
+        out.write("// Made by check/sjis_table.py; {code point, Shift-JIS code}, in order.\n")
         for i in range(0, len(rows), 6):
             out.write(" ".join("{0x%04X, 0x%04X}," % r for r in rows[i:i + 6]) + "\n")
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pick-sim/batch_text.h"
+#include "check/batch_text.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "pick-sim/batch_text.h"
-#include "pick-sim/check.h"
+#include "check/batch_text.h"
+#include "check/check.h"
 #include "pick-sim/cli.h"
-#include "pick-sim/dos_text.h"
+#include "check/dos_text.h"
 #include "pick-sim/live_terminal.h"
 #include "pick-sim/report.h"
 #include "pick-sim/screen_model.h"
-#include "pick-sim/sjis.h"
+#include "check/sjis.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 

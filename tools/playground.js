@@ -9,7 +9,7 @@
 //
 //   node tools/playground.js --pick-sim build/pick-sim --pick-exe build/dos/PICK.EXE
 //                            --pick-scenario build/pick-scenario
-//                            --host tools/dostest/host.asm [--msdos DIR] [--port N]
+//                            --host tools/dos/host.asm [--msdos DIR] [--port N]
 //
 // (--host: the DOS test host, built, or its source for nasm.)
 //
@@ -36,7 +36,7 @@ const path = require("path");
 
 const PC98 = path.join(__dirname, "pc98");
 const host = require(path.join(PC98, "host"));
-const { assemble, batchFacts, dosName, ROOT } = require(path.join(PC98, "scenario"));
+const { assemble, batchFacts, dosName, ROOT } = host;
 
 const DIST = path.join(PC98, "node_modules", "emulators", "dist");
 const PAGE = path.join(__dirname, "playground.html");
@@ -131,7 +131,7 @@ function prepare(o, bytes, name, tail, typed) {
       // COMMAND.COM of /C runs the file through RIG W, which records where
       // each PICK left the batch file (EXITS.BIN); LICENSE goes with it.
       files = { "COMMAND.COM": fs.readFileSync(command), "PICK.EXE": fs.readFileSync(o.pickExe),
-                "RIG.COM": assemble(path.join(ROOT, "tools", "dostest", "rig.asm")),
+                "RIG.COM": assemble(path.join(ROOT, "tools", "dos", "rig.asm")),
                 LICENSE: fs.readFileSync(path.join(o.msdos, "LICENSE")) };
       commands = ["ver set 3 30", "SET COMSPEC=C:\\COMMAND.COM", "cls", "VRAMDUMP READY.VRM",
                   `RIG W C:\\COMMAND.COM /E:2048 /C ${batchName}`, "VRAMDUMP SCREEN.VRM"];

@@ -25,4 +25,4 @@ cmake --build "$build" --target pick-sim pick-scenario pick_exe -- -j2 > /dev/nu
 msdos=""
 if [ -f ../shared/msdos4/bin/COMMAND.COM ]; then msdos="--msdos ../shared/msdos4"; fi
 exec node tools/playground.js --pick-sim "$build/pick-sim" --pick-exe "$build/dos/PICK.EXE" $msdos \
-  --pick-scenario "$build/pick-scenario" --host tools/dostest/host.asm "$@"
+  --pick-scenario "$build/pick-scenario" --host tools/dos/host.asm "$@"

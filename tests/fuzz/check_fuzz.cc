@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "pick-sim/batch_text.h"
-#include "pick-sim/check.h"
-#include "pick-sim/dos_text.h"
+#include "check/batch_text.h"
+#include "check/check.h"
+#include "check/dos_text.h"
 #include "tests/fuzz/support.h"
 
 namespace {

@@ -4,21 +4,23 @@
 // cursor and the function-key line, so neither changes the picture); Escape
 // then ends the run.
 //
-//   node tools/pc98/pictures.js [--pick-exe FILE] [--pick-sim FILE] [--pick-scenario FILE]
+//   node tests/pc98/pictures.js [--pick-exe FILE] [--pick-sim FILE] [--pick-scenario FILE]
 //                               [--host FILE] [--out DIR] [NAME...]
 //
 // The defaults are build/dos/PICK.EXE, build/pick-sim (it reads the key
 // script), build/pick-scenario (it makes the test host's control file),
-// the DOS test host's source
-// (tools/dostest/host.asm, assembled with nasm) and docs/img. NAMEs pick examples by their short name (basic, columns, ...).
+// the DOS test host's source (tools/dos/host.asm, assembled with nasm) and
+// docs/img. NAMEs pick examples by their short name (basic, columns, ...).
 "use strict";
 
 const fs = require("fs");
 const path = require("path");
 
-const { Pc98 } = require("./pc98");
-const { batchFacts, dosName, runOnPc98, ROOT } = require("./scenario");
-const host = require("./host");
+const PC98 = path.join(__dirname, "..", "..", "tools", "pc98");
+const { Pc98 } = require(path.join(PC98, "pc98"));
+const host = require(path.join(PC98, "host"));
+const { batchFacts, dosName, ROOT } = host;
+const { runOnPc98 } = require("./scenario");
 
 // Short name, example batch file, what the picture shows.
 const PICTURES = [

@@ -1,6 +1,8 @@
-// One pick scenario (a batch file, a command tail, the keys pressed), as
-// pick-scenario gives its facts (tests/scenario_tool.cc), run three ways: the real PICK.EXE on the emulated PC-9800, started by the DOS
-// test host that stands in for COMMAND.COM; pick-sim on Linux with the same
+// The PC-9800 tests' runner of one pick scenario (a batch file, a command
+// tail, the keys pressed), as pick-scenario gives its facts
+// (tests/scenario_tool.cc), run three ways: the real PICK.EXE on the
+// emulated PC-9800 (tools/pc98), started by the DOS test host that stands in
+// for COMMAND.COM; pick-sim on Linux with the same
 // keys as the PC-98 delivers them; and pick-sim's console bytes replayed on
 // the PC-98, which shows how the PC-98 console draws exactly what pick-sim
 // drew. Each gives the 80x25 screen as text; the PC-98 runs also give the
@@ -8,18 +10,16 @@
 "use strict";
 
 const childProcess = require("child_process");
-const crypto = require("crypto");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 
-const { KEY, Pc98Error } = require("./pc98");
-const { decodeDump } = require("./screen");
-const { encodePng } = require("./png");
-const host = require("./host");
-
-const HERE = __dirname;
-const ROOT = path.resolve(HERE, "..", "..");
+const PC98 = path.join(__dirname, "..", "..", "tools", "pc98");
+const { KEY } = require(path.join(PC98, "pc98"));
+const { decodeDump } = require(path.join(PC98, "screen"));
+const { encodePng } = require(path.join(PC98, "png"));
+const host = require(path.join(PC98, "host"));
+const { assemble } = host;
 
 // The PC-98's own keys that the tests press, and the codes each delivers
 // to INT 21h 06h (the machine-keys check holds the machine to these but the
@@ -55,28 +55,6 @@ function keyScriptCodes(script, pickSim) {
       .map((k) => k.split("+").map((h) => parseInt(h, 16)));
 }
 
-// The facts of scenarios: files (paths), or scenarios made here (an object,
-// name -> fields, batch files as absolute paths), by name. pick-scenario
-// reads them, so that no runner here reads a scenario itself; texts that
-// stand for bytes are Latin-1.
-function scenarioFacts(pickScenario, scenarios) {
-  if (!pickScenario) throw new Error("the scenarios' facts need pick-scenario");
-  const files = Array.isArray(scenarios);
-  const run = childProcess.spawnSync(pickScenario, ["facts", ...(files ? scenarios : ["-"])], {
-    input: files ? undefined : JSON.stringify(scenarios), timeout: 30000, encoding: "utf8",
-    maxBuffer: 64 << 20,
-  });
-  if (run.error) throw new Error(`pick-scenario: ${run.error.message}`);
-  if (run.status !== 0) throw new Error(run.stderr.trim());
-  return JSON.parse(run.stdout);
-}
-
-// The facts of one batch file run as the DOS test host starts it (fields:
-// more of the scenario, such as tail, keys or batch_name).
-function batchFacts(pickScenario, file, fields) {
-  return scenarioFacts(pickScenario, { run: { batch: path.resolve(file), ...(fields || {}) } }).run;
-}
-
 // The PC-98 keys that deliver the keys of a key script, in order.
 function pc98Keys(script, pickSim) {
   return keyScriptCodes(script, pickSim).map((codes) => {
@@ -93,43 +71,9 @@ function pc98Keys(script, pickSim) {
 let helpers = null;
 function dosHelpers() {
   if (helpers) return helpers;
-  helpers = { "VRAMDUMP.COM": assemble("vramdump.asm"), "REPLAY.COM": assemble("replay.asm") };
+  helpers = { "VRAMDUMP.COM": assemble("vramdump.asm"),
+              "REPLAY.COM": assemble(path.join(__dirname, "replay.asm")) };
   return helpers;
-}
-
-// The .COM that nasm makes of source (a path, or a name in tools/pc98),
-// cached by the source's hash.
-function assemble(source) {
-  source = path.resolve(HERE, source);
-  const text = fs.readFileSync(source);
-  const digest = crypto.createHash("sha1").update(text).digest("hex").slice(0, 12);
-  const dir = path.join(os.tmpdir(), `pick-pc98-${process.getuid ? process.getuid() : 0}`);
-  const out = path.join(dir, `${path.basename(source, ".asm")}-${digest}.com`);
-  if (!fs.existsSync(out)) {
-    fs.mkdirSync(dir, { recursive: true });
-    const tmp = `${out}.${process.pid}`;
-    try {
-      childProcess.execFileSync("nasm", ["-f", "bin", "-o", tmp, source],
-                                { stdio: ["ignore", "ignore", "pipe"], timeout: 30000 });
-    } catch (e) {
-      throw new Pc98Error(`assembling ${path.basename(source)} with nasm failed: ${e.stderr || e.message}`);
-    }
-    fs.renameSync(tmp, out);
-  }
-  return fs.readFileSync(out);
-}
-
-// The DOS name of a host file: its base name in capitals, cut to 8.3
-// (pc98-nihongo.bat becomes PC98NIHO.BAT), for a file the playground or
-// the pictures take from elsewhere.
-function dosName(file) {
-  const base = path.basename(file).toUpperCase();
-  const dot = base.lastIndexOf(".");
-  const clean = (t, n) => t.replace(/[^A-Z0-9_]/g, "").slice(0, n);
-  const stem = clean(dot < 0 ? base : base.slice(0, dot), 8);
-  const ext = dot < 0 ? "" : clean(base.slice(dot + 1), 3);
-  if (!stem) throw new Error(`${file}: no DOS name can be made of it`);
-  return ext ? `${stem}.${ext}` : stem;
 }
 
 // The [cpu] section that makes the machine an 8086 or 80286 model.
@@ -233,5 +177,4 @@ function runOnSim(scenario, pickSim) {
   }
 }
 
-module.exports = { KEYS, keyScriptCodes, pc98Keys, scenarioFacts, batchFacts, runOnPc98, runOnSim,
-                   replayOnPc98, dosName, assemble, ROOT };
+module.exports = { KEYS, keyScriptCodes, pc98Keys, runOnPc98, runOnSim, replayOnPc98 };
