@@ -6,7 +6,6 @@
 // check/command_com.h).
 #include "check/check.h"
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -190,7 +189,9 @@ std::vector<std::string> option_words(const std::string& text) {
 }
 
 // The index (into words, from 0) of the first word that the options stop
-// at, as parse_options finds it.
+// at, as parse_options finds it; at a letter it does not know, where it
+// would refuse them (pick applied the line, so only a misreading here
+// gives one).
 size_t first_non_option(const std::vector<std::string>& words) {
   std::vector<std::string> copy = words;
   std::vector<char*> list;
@@ -199,8 +200,8 @@ size_t first_non_option(const std::vector<std::string>& words) {
   for (std::string& w : copy) list.push_back(&w[0]);
   list.push_back(nullptr);
   getopt_reset();
-  while (getopt_next((int16_t)(list.size() - 1), list.data(), option_letters()) > 0) {
-  }
+  for (int16_t c; (c = getopt_next((int16_t)(list.size() - 1), list.data(), option_letters())) > 0;)
+    if (c == '?') break;
   return option_index > 0 ? (size_t)option_index - 1 : 0;
 }
 
@@ -269,13 +270,13 @@ class Checker {
   }
 
   // What pick kept of a line: up to where its reading stopped, carriage
-  // returns dropped.
+  // returns dropped (pick's reader drops every one).
   std::string kept_text(long line) const {
     const Line& l = lines[(size_t)line - 1];
     auto it = kept_ends.find(line);
-    if (it == kept_ends.end()) return l.text;
+    size_t end = it == kept_ends.end() ? l.start + l.text.size() : it->second;
     std::string t;
-    for (size_t i = l.start; i < it->second; ++i)
+    for (size_t i = l.start; i < end; ++i)
       if (bytes[i] != '\r') t += bytes[i];
     return t;
   }
@@ -292,21 +293,15 @@ class Checker {
 };
 
 void Checker::find_kept_ends() {
-  for (const ReadSnapshot& r : trace.reads) {
-    long line = line_of(lines, (size_t)r.offset);
-    if ((size_t)line > lines.size() || (size_t)r.offset <= lines[(size_t)line - 1].start) continue;
-    if (kept_ends.count(line) == 0) kept_ends[line] = (size_t)r.offset;
+  for (int32_t offset : trace.reads) {
+    long line = line_of(lines, (size_t)offset);
+    if ((size_t)line > lines.size() || (size_t)offset <= lines[(size_t)line - 1].start) continue;
+    if (kept_ends.count(line) == 0) kept_ends[line] = (size_t)offset;
   }
 }
 
 void Checker::list_beside() {
-  std::string folder = request.path;
-  size_t slash = folder.find_last_of('/');
-  folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (dirent* d = readdir(dir)) beside.insert(upper(d->d_name));
-  closedir(dir);
+  for (const std::string& name : request.beside) beside.insert(upper(name));
 }
 
 // True when a command that no internal command is runs a batch file beside
@@ -371,37 +366,26 @@ void Checker::check_bytes() {
   if (lf_only > 0) add(first_lf_only, LF_ONLY, {number(lf_only)});
 }
 
-// True when a word list was handed out between two points of the trace: the
-// option line's words are split there.
-bool allocates_words(const std::vector<TracedBlock>& blocks, size_t from, size_t to) {
-  for (size_t i = from; i < to && i < blocks.size(); ++i)
-    if (!blocks[i].release && blocks[i].size == WORD_SLOTS * sizeof(char*)) return true;
-  return false;
-}
-
 void Checker::check_core() {
-  std::vector<MenuEntryAt> entries = menu_entries(lines);
-  // What every line did, from the model before and after it (the last read
-  // of a long line is the one after which pick took the line).
+  // What every line did (the last reading of a long line is the one after
+  // which pick took the line).
   long pending_title = 0;  // the line of the current page's title while it has no entries
   std::string pending_text;
-  const std::vector<ReadSnapshot>& reads = trace.reads;
-  for (size_t k = 0; k + 1 < reads.size(); ++k) {
-    const ReadSnapshot& a = reads[k];
-    const ReadSnapshot& b = reads[k + 1];
-    long line = line_of(lines, (size_t)a.offset);
+  const std::vector<int32_t>& reads = trace.reads;
+  for (const LineStep& s : trace.steps) {
+    long line = line_of(lines, (size_t)s.offset);
     bool in_file = (size_t)line <= lines.size();
-    if (b.entries > a.entries) {
-      MenuEntry* e = b.entries <= (long)entries.size() ? entries[(size_t)b.entries - 1].entry : nullptr;
-      if (b.pages > a.pages && a.page != nullptr && !a.page_title_text.empty()) {
+    if (s.kind == ENTRY_LINE) {
+      MenuEntry* e = s.entry;
+      if (s.new_page && !s.title_before.empty()) {
         add(line, PAGE_SPLIT,
-            {quote(a.page_title_text), number(a.entries_on_page), number(settings.rows),
-             number(settings.columns), e != nullptr ? quote(e->title) : ""});
+            {quote(s.title_before), number(s.entries_on_page_before), number(settings.rows),
+             number(settings.columns), quote(e->title)});
       }
       // A title cut by its width, or by pick's reading of a long line.
-      if (e != nullptr && in_file) {
-        std::string whole = title_in_line(lines[(size_t)line - 1].text, a.title_marker);
-        std::string kept = title_in_line(kept_text(line), a.title_marker);
+      if (in_file) {
+        std::string whole = title_in_line(lines[(size_t)line - 1].text, s.title_marker);
+        std::string kept = title_in_line(kept_text(line), s.title_marker);
         size_t cut = strlen(e->title);
         if (kept.size() > cut) {
           add(line, TITLE_CUT, {number((long)cut), quote(e->title)});
@@ -411,18 +395,17 @@ void Checker::check_core() {
         }
       }
       pending_title = 0;
-    } else if (allocates_words(trace.blocks, a.blocks, b.blocks)) {
+    } else if (s.kind == OPTION_LINE) {
       pick_lines.insert(line);
       option_lines.push_back(line);
-    } else if (b.blocks > a.blocks) {  // a page title: a new page, or a new title for this one
+    } else if (s.kind == PAGE_TITLE_LINE) {  // a new page, or a new title for this one
       pick_lines.insert(line);
-      if (b.pages == a.pages && pending_title != 0)
-        add(pending_title, EMPTY_PAGE_TITLE, {pending_text});
-      const std::string& title = b.page_title_text;
+      if (!s.new_page && pending_title != 0) add(pending_title, EMPTY_PAGE_TITLE, {pending_text});
+      const std::string& title = s.page_title;
       pending_title = !title.empty() ? line : 0;
       pending_text = quote(title);
       if (in_file) {
-        std::string whole = title_in_line(lines[(size_t)line - 1].text, a.page_marker);
+        std::string whole = title_in_line(lines[(size_t)line - 1].text, s.page_marker);
         if (whole.size() > title.size())
           add(line, PAGE_TITLE_CUT, {number((long)title.size()), quote(title)});
       }
@@ -430,9 +413,9 @@ void Checker::check_core() {
   }
   const std::string& err = stderr_bytes();
   std::string message = as_console_shows(err.substr(0, err.find('\r')));
-  long last_line = reads.empty() ? 0 : line_of(lines, (size_t)reads.back().offset);
+  long last_line = reads.empty() ? 0 : line_of(lines, (size_t)reads.back());
   bool at_end = !reads.empty() &&
-                (size_t)reads.back().offset >= (ctrl_z == std::string::npos ? bytes.size() : ctrl_z);
+                (size_t)reads.back() >= (ctrl_z == std::string::npos ? bytes.size() : ctrl_z);
   switch (trace.exit_code) {
     case 0:
     case KEYS_RAN_OUT:
@@ -673,7 +656,7 @@ CheckStatus Checker::run(std::string* report) {
   if (request.machine.batch_position > 0) program_line = line_of(lines, request.machine.batch_position - 1);
   list_beside();
   check_bytes();
-  run_traced(request.machine, &trace);
+  run_traced(request.machine, request.contents, &trace);
   find_kept_ends();
   check_core();
   check_options();

@@ -47,18 +47,18 @@ std::vector<BuildMemory> dos_memory(const CoreTrace& trace, const std::vector<Me
   size_t base = batch_name.find_last_of("/\\");
   uint16_t dos_name_bytes =
       (uint16_t)(batch_name.size() - (base == std::string::npos ? 0 : base + 1) + 1);
-  const std::vector<TracedBlock>& traced = trace.blocks;
+  const std::vector<BlockRecord>& traced = trace.blocks;
 
   // The blocks alive at the end, by their host address.
-  std::map<void*, size_t> live;
+  std::map<const void*, size_t> live;
   for (size_t i = 0; i < traced.size(); ++i) {
-    if (traced[i].release) {
+    if (traced[i].released) {
       live.erase(traced[i].block);
     } else {
       live[traced[i].block] = i;
     }
   }
-  std::map<size_t, void*> live_at;
+  std::map<size_t, const void*> live_at;
   for (auto& l : live) live_at[l.second] = l.first;
 
   std::vector<HeapEvent> events;
@@ -74,10 +74,10 @@ std::vector<BuildMemory> dos_memory(const CoreTrace& trace, const std::vector<Me
   if (environment_value != nullptr)
     push({HeapEvent::TEXT, false, (size_t)-1, (uint16_t)(strlen(environment_value) + 1), true}, 0,
          false);
-  std::map<void*, size_t> open;  // host address -> block number
+  std::map<const void*, size_t> open;  // host address -> block number
   for (size_t i = 0; i < traced.size(); ++i) {
-    const TracedBlock& t = traced[i];
-    if (t.release) {
+    const BlockRecord& t = traced[i];
+    if (t.released) {
       auto it = open.find(t.block);
       if (it == open.end()) continue;
       push({HeapEvent::TEXT, true, it->second, 0, false}, 0, false);
@@ -90,7 +90,7 @@ std::vector<BuildMemory> dos_memory(const CoreTrace& trace, const std::vector<Me
     bool layout = false;
     auto l = live_at.find(i);
     if (l != live_at.end()) {
-      void* p = l->second;
+      const void* p = l->second;
       auto r = records.find(p);
       if (r != records.end()) e.kind = r->second;
       // An entry's title lies in its record's block.
