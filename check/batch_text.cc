@@ -42,6 +42,20 @@ long find_program_line(const std::string& contents, const std::string& program_p
   return 0;
 }
 
+std::string program_tail(const std::string& contents, long line) {
+  uint32_t start = 0;
+  if (line <= 0 || !offset_after_line(contents, line - 1, &start)) return "";
+  size_t end = contents.find('\n', start);
+  if (end == std::string::npos) end = contents.size();
+  if (end > start && contents[end - 1] == '\r') --end;
+  size_t p = start;
+  while (p < end && (contents[p] == ' ' || contents[p] == '\t')) ++p;
+  if (p < end && contents[p] == '@') ++p;
+  while (p < end && !ends_word(contents[p])) ++p;
+  size_t stop = contents.find_first_of("<>|", p);
+  return contents.substr(p, (stop == std::string::npos || stop > end ? end : stop) - p);
+}
+
 bool offset_after_line(const std::string& contents, long line, uint32_t* offset) {
   size_t at = 0;
   for (long n = 0; n < line; ++n) {

@@ -74,18 +74,6 @@ function interpreterName(o) {
   return commandCom(o) ? "COMMAND.COM 4.00" : "the DOS test host";
 }
 
-// The words after PICK on the line that runs it, as COMMAND.COM passes them
-// (up to a redirection): what the check takes for pick's tail when the
-// batch file runs under the real interpreter.
-function pickLineTail(batch) {
-  for (const raw of batch.toString("latin1").split("\n")) {
-    const line = raw.replace(/\r$/, "").replace(/^[ \t]*@?/, "");
-    const word = line.split(/[ \t/<>|]/)[0];
-    if (/^pick(\.exe)?$/i.test(word)) return line.slice(word.length).split(/[<>|]/)[0];
-  }
-  return "";
-}
-
 function runSim(pickSim, args, env, cwd) {
   return childProcess.spawnSync(pickSim, args, { cwd, timeout: 60000, env: { ...env, PATH: process.env.PATH } });
 }
@@ -111,8 +99,9 @@ function prepare(o, bytes, name, tail, typed) {
     const command = commandCom(o);
     // The check sees what DOS will see: the file, the program's name, the
     // environment the interpreter gives, the tail (under COMMAND.COM the
-    // one of the batch file's PICK line).
-    const checkTail = command ? pickLineTail(batch) : tail;
+    // one the batch file's PICK line gives, as pick-scenario reads it).
+    const facts = batchFacts(o.pickScenario, dos, { batch_name: `C:\\${batchName}`, tail });
+    const checkTail = command ? facts.program_tail : tail;
     const check = (file, cwd) => runSim(o.pickSim, ["--check", "--program", "C:\\PICK.EXE", "--tail", checkTail,
                                                    file], host.ENVIRONMENT, cwd);
     const checked = check(batchName, dir);
@@ -137,7 +126,6 @@ function prepare(o, bytes, name, tail, typed) {
                   `RIG W C:\\COMMAND.COM /E:2048 /C ${batchName}`, "VRAMDUMP SCREEN.VRM"];
     } else {
       const hostCom = o.host.endsWith(".asm") ? assemble(o.host) : fs.readFileSync(o.host);
-      const facts = batchFacts(o.pickScenario, dos, { batch_name: `C:\\${batchName}`, tail });
       const job = host.job({ control: Buffer.from(facts.keyboard_control, "latin1"), hostCom,
                              wrapperCom: assemble("pc98host.asm"), pickExe: o.pickExe });
       files = job.files;
