@@ -1,5 +1,7 @@
 ; HOST.COM: stands in for the command interpreter while PICK.EXE runs in
-; DOSBox, so that one scenario can be run and its results looked at.
+; DOSBox or on the emulated PC-9800, so that one scenario can be run and its
+; results looked at: the tests' runs, and the playground's when the MS-DOS
+; files are not there.
 ;
 ; Started in a scenario's directory, it reads PICK.CTL (made by
 ; pick-scenario, tests/scenario_table.cc), then builds what pick looks for:

@@ -1,5 +1,6 @@
-; RIG.COM: two small aids for batch files that run pick under a real
-; command interpreter, where no test host stands between the two.
+; RIG.COM: small aids for batch files that run pick under a real command
+; interpreter, where no test host stands between the two: the tests under
+; MS-DOS 4.00's COMMAND.COM, and the playground (RIG W).
 ;
 ;   RIG K WORD ...           puts the keys WORD (hexadecimal, scan << 8 |
 ;                            character) into the BIOS keyboard buffer with
