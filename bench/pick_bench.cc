@@ -79,6 +79,7 @@ void boot(const std::string& path, const std::vector<uint8_t>& keys = {},
   sim::Machine m;
   m.program = PROGRAM;
   m.environment_from_process = false;
+  m.keep_released_bytes = false;  // what it costs is the simulator's, not pick's
   m.batch_name = path;
   m.keys = keys;
   m.tail = tail;

@@ -117,7 +117,7 @@ void* allocate(uint16_t size, bool lasting) {
   s.heap_used += size;
   void* block = malloc(size == 0 ? 1 : size);
   s.blocks.push_back({block, size, lasting, false, 0});
-  s.block_sizes[block] = size;
+  if (s.machine.keep_released_bytes) s.block_sizes[block] = size;
   return block;
 }
 
@@ -135,7 +135,7 @@ void platform_free(void* block) {
   if (block != nullptr) {
     sim::detail::State& s = state();
     uint16_t size = 0;
-    auto known = s.block_sizes.find(block);
+    auto known = s.machine.keep_released_bytes ? s.block_sizes.find(block) : s.block_sizes.end();
     if (known != s.block_sizes.end()) {
       size = known->second;
       s.block_sizes.erase(known);

@@ -51,6 +51,10 @@ struct Machine {
 
   // Standard output and error: the process's own fds (pick-sim) or captured.
   bool capture_streams = true;
+  // The record of a block given back keeps what it held (false: only that
+  // it was given back, which the benchmarks take, since keeping the bytes
+  // costs every allocation a lookup).
+  bool keep_released_bytes = true;
   // pick-sim's own words when it stops a run ("pick-sim: keys ran out") go
   // to the process's standard error; false keeps them off it (the check,
   // whose report is all it writes).
@@ -115,10 +119,10 @@ struct LineRead {
 
 // One block handed out or given back, in order. The address names the
 // block among those alive; a given back one's bytes, as it held them then,
-// lie at held in released_bytes().
+// lie at held in released_bytes() (with keep_released_bytes).
 struct BlockRecord {
   const void* block;
-  uint16_t size;  // given back: its size when handed out (0 for one handed out before the boot)
+  uint16_t size;  // given back: its size when handed out, kept (0 for one handed out before the boot)
   bool lasting;   // handed out as a block that is never given back
   bool released;
   size_t held;
