@@ -32,7 +32,6 @@
 #include "screen/layout.h"
 #include "screen/selection.h"
 #include "shell/batch.h"
-#include "tests/exit_jump.h"
 
 namespace {
 
@@ -80,6 +79,7 @@ void boot(const std::string& path, const std::vector<uint8_t>& keys = {},
   sim::Machine m;
   m.program = PROGRAM;
   m.environment_from_process = false;
+  m.keep_released_bytes = false;  // what it costs is the simulator's, not pick's
   m.batch_name = path;
   m.keys = keys;
   m.tail = tail;
@@ -98,25 +98,32 @@ void start_run() {
   init_entry_list(&name_list);
 }
 
-// Every block the core holds, through the simulated platform's hooks, so
-// that each iteration gives back all it took: the core itself releases only
-// its working buffers, and entries in the same place on different pages
-// share their layout strings.
-std::vector<void*> held;
-void on_alloc(void* block, uint16_t, bool) { held.push_back(block); }
-void on_free(void* block) {
-  std::vector<void*>::reverse_iterator at = std::find(held.rbegin(), held.rend(), block);
-  if (at != held.rend()) held.erase(std::next(at).base());
+// Every block the core holds since the last boot, from the simulated
+// machine's record of blocks, so that each iteration gives back all it
+// took: the core itself releases only its working buffers, and entries in
+// the same place on different pages share their layout strings.
+std::vector<void*> held_blocks() {
+  std::vector<void*> held;
+  for (const sim::BlockRecord& b : sim::block_records()) {
+    if (!b.released) {
+      held.push_back(const_cast<void*>(b.block));
+      continue;
+    }
+    std::vector<void*>::reverse_iterator at = std::find(held.rbegin(), held.rend(), b.block);
+    if (at != held.rend()) held.erase(std::next(at).base());
+  }
+  return held;
 }
 
-// Gives back everything a run allocated, so that iterations do not pile up.
-void release_menu() {
-  std::vector<void*> blocks;
-  blocks.swap(held);
+// Gives back blocks a run allocated, so that iterations do not pile up.
+void release_menu(const std::vector<void*>& blocks) {
   for (void* block : blocks) platform_free(block);
   init_page_ring(&page_ring);
   init_entry_list(&name_list);
 }
+
+// Gives back everything the core holds since the last boot.
+void release_menu() { release_menu(held_blocks()); }
 
 struct Counts {
   long pages = 0, entries = 0;
@@ -134,7 +141,7 @@ Counts count_menu() {
 // Runs body under the exit trap; false (and the benchmark failed) when the
 // program ended on the way.
 bool survives(benchmark::State& state, const std::function<void()>& body) {
-  int code = exit_jump::run(body);
+  int code = sim::run(body);
   if (code == -1) return true;
   fail(state, "the run ended with exit code " + std::to_string(code) + ": " +
                   sim::stderr_bytes());
@@ -146,10 +153,10 @@ bool survives(benchmark::State& state, const std::function<void()>& body) {
 void scan_benchmark(benchmark::State& state, bool with_layout) {
   const long lines = state.range(0);
   const std::string path = lines_file(lines);
-  boot(path);
   Counts counts;
   long reads = 0;
   for (auto _ : state) {
+    boot(path);  // each run's records from the start
     start_run();
     long reads_before = sim::file_reads();
     Clock::time_point begin = Clock::now();
@@ -184,9 +191,9 @@ void BM_FullPage(benchmark::State& state) {
   const std::string path = batch_file(
       "page-" + std::to_string(n) + ".bat",
       batch_maker::make_entries(n, ":PICK = -r " + std::to_string(n) + " -c 1"));
-  boot(path);
   Counts counts;
   for (auto _ : state) {
+    boot(path);
     start_run();
     Clock::time_point begin = Clock::now();
     bool ok = survives(state, [&] {
@@ -254,9 +261,10 @@ void BM_SelectByName(benchmark::State& state) {
 void BM_CollectNames(benchmark::State& state) {
   const long n = state.range(0);
   const std::vector<std::string> list = names(n);
-  boot(titles_file(10));
-  start_run();
+  const std::string path = titles_file(10);
   for (auto _ : state) {
+    boot(path);
+    start_run();
     Clock::time_point begin = Clock::now();
     bool ok = survives(state, [&] {
       for (const std::string& name : list) append_entry(&name_list, name.c_str(), 0, 0);
@@ -280,7 +288,7 @@ void BM_WholeRunByName(benchmark::State& state) {
   for (auto _ : state) {
     boot(path, {}, input);
     Clock::time_point begin = Clock::now();
-    int code = exit_jump::run([] { program_main(); });
+    int code = sim::run(program_main);
     Clock::time_point end = Clock::now();
     if (code != 0) {
       fail(state, "exit code " + std::to_string(code));
@@ -366,8 +374,10 @@ const uint8_t DOWN = 0x18, UP = 0x05, NEXT = 0x0E, PREVIOUS = 0x10;
 // Builds the menu of the 100-line file (three pages) and checks what one key writes:
 // a cursor move exactly the two entry redraws, a page change the erase of
 // the old page, the draw of the new one and the two redraws. Returns the
-// bytes of the key, or an empty string after failing the benchmark.
-std::string checked_key_bytes(benchmark::State& state, const std::string& path, bool page_change) {
+// bytes of the key, or an empty string after failing the benchmark; *menu
+// is every block the menu holds.
+std::string checked_key_bytes(benchmark::State& state, const std::string& path, bool page_change,
+                              std::vector<void*>* menu) {
   start_run();
   if (!survives(state, [&] {
         open_batch_context();
@@ -375,6 +385,7 @@ std::string checked_key_bytes(benchmark::State& state, const std::string& path, 
         layout_every_page();
       }))
     return "";
+  *menu = held_blocks();
   std::string base = menu_bytes(path, {});
   std::string one = menu_bytes(path, {page_change ? NEXT : DOWN});
   MenuPage* first = page_at(1);
@@ -401,7 +412,8 @@ std::string checked_key_bytes(benchmark::State& state, const std::string& path, 
 void key_benchmark(benchmark::State& state, bool page_change) {
   const long keys_per_run = state.range(0);
   const std::string path = lines_file(KEY_FILE_LINES);
-  if (checked_key_bytes(state, path, page_change).empty()) return;
+  std::vector<void*> menu;
+  if (checked_key_bytes(state, path, page_change, &menu).empty()) return;
   std::vector<uint8_t> keys;
   for (long i = 0; i < keys_per_run; ++i)
     keys.push_back(page_change ? (i % 2 == 0 ? NEXT : PREVIOUS) : (i % 2 == 0 ? DOWN : UP));
@@ -413,7 +425,7 @@ void key_benchmark(benchmark::State& state, bool page_change) {
     Clock::time_point end = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
   }
-  release_menu();
+  release_menu(menu);
   state.counters["per_key"] = benchmark::Counter(
       (double)keys_per_run,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -458,8 +470,6 @@ int main(int argc, char** argv) {
   char dir[] = "/tmp/pick-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 2;
   work_dir = dir;
-  sim::alloc_hook = on_alloc;
-  sim::free_hook = on_free;
 
   register_all();
   int count = (int)args.size();

@@ -111,7 +111,11 @@ void make_page_current(MenuPage* page) {
   current_entries = &page->entries;
   current_entry_count = page->entry_count;
   current_rows_used = page->rows_used;
-  group_length = settings.fill_order == FILL_H ? settings.columns : current_rows_used;
+  group_length = line_length_of(page);
+}
+
+int16_t line_length_of(const MenuPage* page) {
+  return settings.fill_order == FILL_H ? settings.columns : page->rows_used;
 }
 
 int16_t compute_rows_used(int16_t entry_count) {

@@ -36,7 +36,7 @@ extern MenuPage* current_page;
 extern MenuEntry* current_entries;
 extern int16_t current_entry_count;
 extern int16_t current_rows_used;
-extern int16_t group_length;  // step of the movement rules
+extern int16_t group_length;  // the current page's line length: the step of the movement rules
 extern NameList name_list;
 
 void init_page_ring(MenuPage* sentinel);
@@ -67,5 +67,10 @@ void set_entry_display(MenuEntry* entry, char* cursor_mark, char* plain_mark,
 // list is shorter.
 MenuEntry* entry_at(MenuEntry* head, int16_t n);
 
+// The current page becomes page: its entries, counts and group_length.
 void make_page_current(MenuPage* page);
+// The length of a page's lines, after which the layout begins the next row
+// or column and by which the cursor moves across them: with H a row of
+// columns entries, otherwise a column of the page's rows.
+int16_t line_length_of(const MenuPage* page);
 int16_t compute_rows_used(int16_t entry_count);

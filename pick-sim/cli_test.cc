@@ -1,5 +1,5 @@
 // pick-sim's command line taken apart: the key script tokens, the interrupt
-// lists, the options and their errors, and finding the line that ran pick.
+// lists, the options and their errors.
 #include "pick-sim/cli.h"
 
 #include <string>
@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pick-sim/batch_text.h"
 
 namespace {
 
@@ -192,54 +191,6 @@ TEST(Invocation, BadArgumentsAreRefusedWithAMessage) {
     EXPECT_FALSE(sim::parse_invocation(c.args, &inv, &error)) << c.message_part;
     EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
   }
-}
-
-TEST(BatchText, FindsTheLineThatRunsTheProgram) {
-  const struct {
-    const char* contents;
-    const char* program;
-    long line;
-  } cases[] = {
-      {"ECHO OFF\r\n:PICK = -c 2\r\nPICK\r\nGOTO END\r\n", "C:\\PICK.EXE", 3},
-      {"rem\r\n  pick.exe -Q\r\n", "C:\\PICK.EXE", 2},
-      {"@Pick\r\n", "C:\\PICK.EXE", 1},
-      {"PICKER\r\nPICK2\r\nXPICK\r\n", "C:\\PICK.EXE", 0},
-      {"MENU\r\nPICK\r\n", "A:\\TOOLS\\MENU.EXE", 1},
-      {"pick<names.txt\r\n", "C:\\PICK.EXE", 1},
-      {"PICK.COM\r\n", "C:\\PICK.COM", 1},
-      {"", "C:\\PICK.EXE", 0},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(sim::find_program_line(c.contents, c.program), c.line) << c.contents;
-}
-
-TEST(BatchText, OffsetsAfterLinesAndLinesAtPositions) {
-  const std::string text = "A\r\nBB\r\n\r\nC";  // lines start at 0, 3, 7, 9
-  const long lines[] = {0, 1, 2, 3, 4};
-  const uint32_t offsets[] = {0, 3, 7, 9, 10};
-  for (int i = 0; i < 5; ++i) {
-    uint32_t offset = 99;
-    EXPECT_TRUE(sim::offset_after_line(text, lines[i], &offset));
-    EXPECT_EQ(offset, offsets[i]) << lines[i];
-  }
-  uint32_t offset;
-  EXPECT_FALSE(sim::offset_after_line(text, 5, &offset));
-
-  long line;
-  std::string with;
-  ASSERT_TRUE(sim::line_at(text, 3, &line, &with));
-  EXPECT_EQ(line, 2);
-  EXPECT_EQ(with, "BB");
-  ASSERT_TRUE(sim::line_at(text, 7, &line, &with));
-  EXPECT_EQ(line, 3);
-  EXPECT_EQ(with, "");
-  ASSERT_TRUE(sim::line_at(text, 9, &line, &with));
-  EXPECT_EQ(with, "C");
-  ASSERT_TRUE(sim::line_at(text, 4, &line, &with));  // inside a line: the rest of it
-  EXPECT_EQ(line, 2);
-  EXPECT_EQ(with, "B");
-  EXPECT_FALSE(sim::line_at(text, 10, &line, &with));
-  EXPECT_FALSE(sim::line_at("A\r\n\x1A", 3, &line, &with));  // Ctrl-Z ends the file
 }
 
 }  // namespace

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "pick-sim/batch_text.h"
-#include "pick-sim/check.h"
+#include "check/batch_text.h"
+#include "check/check.h"
 #include "pick-sim/cli.h"
-#include "pick-sim/dos_text.h"
+#include "check/dos_text.h"
 #include "pick-sim/live_terminal.h"
 #include "pick-sim/report.h"
 #include "pick-sim/screen_model.h"
-#include "pick-sim/sjis.h"
+#include "check/sjis.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
@@ -90,7 +90,7 @@ void say_where_the_batch_goes_on() {
 }
 
 // Runs as the program ends, however it ends.
-void write_records(uint8_t code) {
+void write_records(int16_t code) {
   fflush(stdout);
   if (!invocation.report_file.empty()) {
     if (!contents_known) {
@@ -107,6 +107,25 @@ void write_records(uint8_t code) {
   if (!invocation.quiet && !invocation.keys_given && (stdin_terminal || sim::ran_live()))
     say_where_the_batch_goes_on();
 }
+
+// The terminal's host, which also writes what the run left once the
+// terminal is given back: the program's end comes to the host first.
+class RecordingHost : public sim::Host {
+ public:
+  explicit RecordingHost(sim::Host* terminal) : terminal_(terminal) {}
+  bool live_console() override { return terminal_->live_console(); }
+  void put(uint8_t byte) override { terminal_->put(byte); }
+  int16_t poll() override { return terminal_->poll(); }
+  void write_stream(int fd, const std::string& bytes) override { terminal_->write_stream(fd, bytes); }
+  void give_back() override { terminal_->give_back(); }
+  void finish() override {
+    terminal_->finish();
+    write_records(sim::exit_code());
+  }
+
+ private:
+  sim::Host* terminal_;
+};
 
 // --to-dos and --check: BATCHFILE made into DOS text, reported on, or both.
 int convert_and_check() {
@@ -137,6 +156,7 @@ int convert_and_check() {
   request.contents = batch_contents;
   request.machine = invocation.machine;
   request.machine.batch_name = path;
+  request.beside = sim::names_beside(path);
   uint32_t position = 0;
   sim::offset_after_line(batch_contents,
                          sim::find_program_line(batch_contents, request.machine.program), &position);
@@ -199,12 +219,12 @@ int main(int argc, char** argv) {
   m.environment_from_process = true;
 
   signal(SIGPIPE, SIG_IGN);  // a closed output pipe loses output, not the run
-  sim::exit_hook = write_records;
   sim::TerminalChoices choices;
   choices.live = !invocation.keys_given;
   choices.inline_screen = invocation.inline_screen;
   choices.utf8_streams = invocation.utf8_streams;
-  sim::attach_host(sim::terminal_host(choices));
+  static RecordingHost host(sim::terminal_host(choices));
+  sim::attach_host(&host);
   sim::boot(m);
   program_main();
 }

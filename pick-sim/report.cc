@@ -4,8 +4,8 @@
 
 #include <stdio.h>
 
-#include "pick-sim/batch_text.h"
-#include "pick-sim/sjis.h"
+#include "check/batch_text.h"
+#include "check/sjis.h"
 
 namespace sim {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pick-sim/dos_text.h"
+#include "check/dos_text.h"
 #include "platform/sim/sim.h"
 
 namespace sim {

@@ -8,7 +8,7 @@
 // function-key line off row 25 and put it back.
 #include "pick-sim/screen_model.h"
 
-#include "pick-sim/sjis.h"
+#include "check/sjis.h"
 
 namespace sim {
 

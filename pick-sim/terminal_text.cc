@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "pick-sim/sjis.h"
+#include "check/sjis.h"
 
 namespace sim {
 

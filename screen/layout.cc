@@ -33,13 +33,12 @@ inline bool label_shown() {
 // once the scan is over), so entries in the same place on pages of the same
 // line length share one lasting copy of each: the nearest of the last few
 // pages laid out with that line length lends them.
-inline MenuEntry* lender(bool horizontal) {
+inline MenuEntry* lender() {
   MenuPage* page = current_page;
   for (int16_t i = 0; i < LENDER_REACH; ++i) {
     page = page->prev;
     if (page == &page_ring) break;
-    // With H every page's line is a row of columns entries.
-    if (horizontal || page->rows_used == current_rows_used) return page->entries.next;
+    if (line_length_of(page) == group_length) return page->entries.next;
   }
   return NULL;
 }
@@ -61,8 +60,7 @@ void layout_page(int16_t page_number) {
   }
 
   bool horizontal = settings.fill_order == FILL_H;
-  int16_t line_length = horizontal ? settings.columns : current_rows_used;
-  MenuEntry* lent = lender(horizontal);
+  MenuEntry* lent = lender();
 
   // The running position is kept in 32 bits: with huge steps a 16-bit sum
   // would wrap to a negative screen position. Ordinary values come out as
@@ -98,7 +96,7 @@ void layout_page(int16_t page_number) {
                       (int16_t)(mark_width + entry->width), key);
 
     if (++key > last_key) key = wrap_key;
-    if (++slot > line_length) {
+    if (++slot > group_length) {
       slot = 1;
       if (horizontal) {
         column = settings.origin_column;

@@ -1,6 +1,8 @@
 // Runs core code that may end the program: in a child process, whose
 // simulated exit ends it and hands the records of the run back (console
-// bytes, streams, the memory written, the key table, ...), so a test looks
+// bytes, streams, the memory written, the key table, ...) from the host
+// the child attaches, which the end of the program reaches first (nothing
+// jumps over the test's frames), so a test looks
 // at the exit code and the records as though the run had ended here, and
 // nothing of the test is jumped over. A body that returns ends nothing: it
 // then runs again in this process, so that what it changed stays (the
@@ -43,6 +45,7 @@ inline std::function<std::string()>& child_at_end() {
 // whether an expectation failed there, and the run's records; then the
 // child's end.
 [[noreturn]] inline void hand_back(int code) {
+  sim::attach_host(nullptr);
   std::string note = code != -1 && child_at_end() ? child_at_end()() : "";
   std::string report((const char*)&code, sizeof code);
   size_t length = note.size();
@@ -54,6 +57,20 @@ inline std::function<std::string()>& child_at_end() {
   fflush(nullptr);
   _exit(0);
 }
+
+// The child's host: the program's end hands the run back; the console and
+// the streams are only the records, as without a host.
+class ChildHost : public sim::Host {
+ public:
+  bool live_console() override { return false; }
+  void put(uint8_t) override {}
+  int16_t poll() override { return -1; }
+  void write_stream(int fd, const std::string& bytes) override {
+    sim::write_all(fd, bytes.data(), bytes.size());
+  }
+  void give_back() override {}
+  void finish() override { hand_back(sim::exit_code()); }
+};
 
 // The exit code the body ended with, or -1 when it returned. at_end, when
 // given, runs once the body has ended, where the run ended (in the child
@@ -78,7 +95,8 @@ inline int run(const std::function<void()>& body,
     report_fd() = fds[1];
     failed_before() = ::testing::Test::HasFailure();
     child_at_end() = at_end;
-    sim::exit_hook = [](uint8_t code) { hand_back(code); };
+    static ChildHost host;
+    sim::attach_host(&host);
     body();
     hand_back(-1);
   }

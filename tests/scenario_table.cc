@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pick-sim/batch_text.h"
+#include "check/batch_text.h"
 #include "pick-sim/cli.h"
 #include "pick-sim/report.h"
 

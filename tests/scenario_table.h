@@ -79,7 +79,7 @@ bool applies(const Scenario& s, Mode mode);
 // file's name (run where the file was laid out).
 std::vector<std::string> pick_sim_options(const Scenario& s, Mode mode = PLAIN);
 
-// The DOS test host's control file PICK.CTL (tools/dostest/host.asm) for
+// The DOS test host's control file PICK.CTL (tools/dos/host.asm) for
 // the scenario in mode; without scripted_keys, the keys come from the
 // machine's own keyboard (the PC-9800 harness presses them).
 std::string host_control(const Scenario& s, Mode mode, bool scripted_keys = true);

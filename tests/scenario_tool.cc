@@ -5,7 +5,7 @@
 //
 //   pick-scenario facts [SCENARIO ...]
 //       JSON, name -> facts: the batch file and its name, the line that
-//       runs PICK and the position after it, the keys as pick's polls get
+//       runs PICK, the tail it gives PICK and the position after it, the keys as pick's polls get
 //       them and as the BIOS keyboard buffer holds them, the environment,
 //       the faults, the modes the scenario runs in with pick-sim's options
 //       and the DOS test host's control file in each, the control file for
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "check/batch_text.h"
 #include "pick-sim/report.h"
 #include "tests/scenario_table.h"
 
@@ -75,6 +76,7 @@ std::string facts_json(const Scenario& s) {
   field("batch_absent", s.batch_absent ? "true" : "false");
   field("batch_name", bytes_json(s.batch_name));
   field("at", std::to_string(s.at));
+  field("program_tail", bytes_json(sim::program_tail(s.batch, s.at)));
   field("position", std::to_string(s.position));
   field("tail", bytes_json(s.tail));
   field("dos", "[" + std::to_string(s.dos_major) + ", " + std::to_string(s.dos_minor) + "]");

@@ -9,8 +9,13 @@ directly or round a longer loop (a .h and its .cc count as one). Each
 platform (every folder of platform/: platform/dos, and the fake machine of
 platform/sim) includes only its own files and the headers that stand in
 platform/ itself: it knows neither the core, which it reaches through
-program_main alone, nor another platform, nor the pick-sim program built on
-the fake. The rooms and their order are the build's: PICK_ROOMS in the top
+program_main alone, nor another platform, nor the programs built on the
+fake. Those programs (the author's check in check/, the simulator's command
+line in pick-sim/) stand on the core and the fake in an order of their own:
+each includes the core, the headers in platform/ itself, platform/sim, its
+own files, the programs before it and the tables the build generates (a
+bare NAME.inc), not platform/dos nor a program after it. The rooms, the programs and their
+order are the build's: PICK_ROOMS and PICK_PROGRAMS in the top
 CMakeLists.txt.
 Usage: check_rooms.py [SOURCE_DIR]; prints every fault and fails on any.
 """
@@ -22,16 +27,25 @@ import sys
 SEAM = {"platform/platform.h", "platform/compiler.h"}
 SYSTEM_HEADERS = {"stdint.h", "stddef.h", "stdarg.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-ROOM_LIST = re.compile(r'^\s*set\(\s*PICK_ROOMS\s+([^)]*)\)', re.MULTILINE)
+GENERATED = re.compile(r'^[A-Za-z0-9_]+\.inc$')
 
 
-def rooms_of(root):
-    """The core's rooms, lowest first, as the build lists them."""
+def listed(root, name):
+    """A list the build sets, lowest first: PICK_ROOMS or PICK_PROGRAMS."""
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
-        m = ROOM_LIST.search(f.read())
+        m = re.search(r'^\s*set\(\s*%s\s+([^)]*)\)' % name, f.read(), re.MULTILINE)
     if not m:
-        sys.exit("CMakeLists.txt: no set(PICK_ROOMS ...) to read the rooms from")
+        sys.exit("CMakeLists.txt: no set(%s ...) to read from" % name)
     return m.group(1).split()
+
+
+def quoted_includes(root, path):
+    """(line number, line, target) of every #include "..." of a file."""
+    with open(os.path.join(root, path), encoding="latin-1") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m and m.group(1) == '"':
+                yield number, line.strip(), m.group(2)
 
 
 def is_test(name):
@@ -50,7 +64,8 @@ def core_files(root, rooms):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(
         os.path.dirname(os.path.abspath(__file__)))
-    rooms = rooms_of(root)
+    rooms = listed(root, "PICK_ROOMS")
+    programs = listed(root, "PICK_PROGRAMS")
     rank = {room: i for i, room in enumerate(rooms)}
     faults = []
     links = {}  # module -> modules of the same room it includes
@@ -90,16 +105,30 @@ def main():
             if not name.endswith((".h", ".cc")) or is_test(name):
                 continue
             path = platform + "/" + name
-            with open(os.path.join(root, path), encoding="latin-1") as f:
-                for number, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m or m.group(1) != '"':
-                        continue
-                    target = m.group(2)
-                    shared = target.startswith("platform/") and target.count("/") == 1
-                    if not shared and not target.startswith(platform + "/"):
-                        faults.append("%s:%d: %s (%s/ includes only its own files and"
-                                      " platform/*.h)" % (path, number, line.strip(), platform))
+            for number, line, target in quoted_includes(root, path):
+                shared = target.startswith("platform/") and target.count("/") == 1
+                if not shared and not target.startswith(platform + "/"):
+                    faults.append("%s:%d: %s (%s/ includes only its own files and"
+                                  " platform/*.h)" % (path, number, line, platform))
+
+    for i, program in enumerate(programs):
+        folder = os.path.join(root, program)
+        if not os.path.isdir(folder):
+            continue
+        below = set(programs[:i + 1])
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith((".h", ".cc")) or is_test(name):
+                continue
+            path = program + "/" + name
+            for number, line, target in quoted_includes(root, path):
+                top = target.split("/", 1)[0]
+                shared = target.startswith("platform/") and target.count("/") == 1
+                if (GENERATED.match(target) or shared or top in rank
+                        or target.startswith("platform/sim/") or top in below):
+                    continue
+                faults.append("%s:%d: %s (%s/ includes the core, platform/sim and the programs"
+                              " before it: %s)" % (path, number, line, program,
+                                                   " ".join(programs[:i + 1])))
 
     # Loops inside a room, found by a depth-first walk.
     state = {}
@@ -119,8 +148,8 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print("%d include fault(s); the rooms, lowest first: %s"
-              % (len(faults), " ".join(rooms)))
+        print("%d include fault(s); the rooms, lowest first: %s; the programs over them: %s"
+              % (len(faults), " ".join(rooms), " ".join(programs)))
         return 1
     return 0
 

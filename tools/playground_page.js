@@ -25,7 +25,7 @@ const zlib = require("zlib");
 
 const PC98 = path.join(__dirname, "pc98");
 const host = require(path.join(PC98, "host"));
-const { assemble } = require(path.join(PC98, "scenario"));
+const { assemble } = host;
 
 const ROOT = path.resolve(__dirname, "..");
 const TEMPLATE = path.join(__dirname, "playground.html");
@@ -63,7 +63,7 @@ function machine(o) {
     return {
       interpreter: interpreterName(o.msdos),
       files: { "COMMAND.COM": fs.readFileSync(command), "PICK.EXE": fs.readFileSync(o.pickExe),
-               "RIG.COM": assemble(path.join(ROOT, "tools", "dostest", "rig.asm")),
+               "RIG.COM": assemble(path.join(ROOT, "tools", "dos", "rig.asm")),
                LICENSE: fs.readFileSync(path.join(o.msdos, "LICENSE")) },
       commands: ["ver set 3 30", "SET COMSPEC=C:\\COMMAND.COM", "cls", "VRAMDUMP READY.VRM",
                  "RIG W C:\\COMMAND.COM /E:2048 /C @BATCH@", "VRAMDUMP SCREEN.VRM"],

@@ -4,15 +4,16 @@
 // as bytes, its standard output and error kept. It has what those programs
 // import and no more (no clock, no randomness, nothing outside the folder),
 // so a run gives the same bytes wherever it runs and reaches nothing else.
-// It also gives the "pick" imports of wasm/caught_run.cc: a run of pick's
-// core that ends as the program ends comes back to the check through a
-// JavaScript try, since the build has no long jump.
+// It also gives the "pick" imports of wasm/program_end.cc: a run of pick's
+// core that ends as the program ends comes back to its caller (the check)
+// through a JavaScript try, since the build has no long jump.
 //
 //   const { status, stdout, stderr, files } =
 //       await PickWasi.run(module, { args, env, files, stdin });
 //
 // module: a compiled WebAssembly.Module; args: argv, the program's name
-// first; env: an object of variables; files: path -> Uint8Array, folders
+// first, each a string (given as UTF-8) or a Uint8Array (its bytes); env: an
+// object of variables; files: path -> Uint8Array, folders
 // separated by "/" and made by the paths in them; stdin: a Uint8Array. The
 // answer's files are the folder after the run.
 (function () {
@@ -64,7 +65,7 @@
     const isFolder = (path) => path === "" ||
         [...tree.keys()].some((name) => name.startsWith(path + "/"));
     const out = [], err = [];
-    let stdinAt = 0, muted = 0;
+    let stdinAt = 0;
     // fd -> { folder, path, at, append }
     const fds = new Map([[3, { folder: true, path: "" }]]);
     let nextFd = 4;
@@ -82,7 +83,7 @@
     }
 
     function strings(list) {
-      return list.map((s) => concat([encoder.encode(s), new Uint8Array(1)]));
+      return list.map((s) => concat([typeof s === "string" ? encoder.encode(s) : s, new Uint8Array(1)]));
     }
     const argv = strings(args);
     const envp = strings(Object.entries(env).map(([k, v]) => `${k}=${v}`));
@@ -201,7 +202,7 @@
         if (fd === 1) {
           out.push(all);
         } else if (fd === 2) {
-          if (!muted) err.push(all);
+          err.push(all);
         } else {
           const f = fds.get(fd);
           if (!f || f.folder) return f ? E.ISDIR : E.BADF;
@@ -258,23 +259,21 @@
     };
 
     const pick = {
-      // The core's run: its frames unwound by end_caught_run's throw, the
-      // shadow stack pointer they moved put back.
-      run_caught(body) {
+      // call(body) through the function table; 1 when it returned, 0 when
+      // the program's end (end_run's throw) unwound its frames, whose moves
+      // of the shadow stack pointer are then put back.
+      run(call, body) {
         const stack = instance.exports.__stack_pointer.value;
-        muted++;
         try {
-          instance.exports.__indirect_function_table.get(body)();
+          instance.exports.__indirect_function_table.get(call)(body);
           return 1;
         } catch (e) {
           if (!(e instanceof RunEnded)) throw e;
           instance.exports.__stack_pointer.value = stack;
           return 0;
-        } finally {
-          muted--;
         }
       },
-      end_caught_run() { throw new RunEnded(); },
+      end_run() { throw new RunEnded(); },
     };
 
     instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi, pick });

@@ -57,15 +57,15 @@ add_custom_command(OUTPUT ${PICK386_EXE}
                    COMMAND_EXPAND_LISTS
                    COMMENT "Linking PICK386.EXE")
 # The sizes of the heap's records as g++ -m16 lays them out, for pick-sim's
-# model of this heap (pick-sim/dos_builds.py reads them).
+# model of this heap (check/dos_builds.py reads them).
 set(PICK386_EXE_RECORDS ${CMAKE_CURRENT_BINARY_DIR}/dos_records_probe_386.o)
 add_custom_command(OUTPUT ${PICK386_EXE_RECORDS}
                    COMMAND ${CMAKE_CXX_COMPILER} ${PICK_386_FLAGS} -DPICK_DOS_REAL_MODE=1
                            -I${CMAKE_SOURCE_DIR} -c -o ${PICK386_EXE_RECORDS}
-                           ${CMAKE_SOURCE_DIR}/pick-sim/dos_records_probe.cc
-                   DEPENDS ${CMAKE_SOURCE_DIR}/pick-sim/dos_records_probe.cc
+                           ${CMAKE_SOURCE_DIR}/check/dos_records_probe.cc
+                   DEPENDS ${CMAKE_SOURCE_DIR}/check/dos_records_probe.cc
                            ${CMAKE_SOURCE_DIR}/menu/model.h ${CMAKE_SOURCE_DIR}/shell/batch.h
-                   COMMENT "g++ -m16 pick-sim/dos_records_probe.cc"
+                   COMMENT "g++ -m16 check/dos_records_probe.cc"
                    VERBATIM)
 add_custom_target(pick386_exe ALL DEPENDS ${PICK386_EXE} ${PICK386_EXE_RECORDS})
 set(PICK386_EXE ${PICK386_EXE} PARENT_SCOPE)

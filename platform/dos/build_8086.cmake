@@ -80,14 +80,14 @@ add_custom_command(OUTPUT ${PICK_EXE}
                            ${CMAKE_CURRENT_SOURCE_DIR}/size_check_8086.cmake
                    COMMENT "Linking PICK.EXE (8086)")
 # The sizes of the heap's records as wpp lays them out, for pick-sim's
-# model of this heap (pick-sim/dos_builds.py reads them).
+# model of this heap (check/dos_builds.py reads them).
 set(PICK_EXE_RECORDS ${PICK_8086_DIR}/dos_records_probe.obj)
 add_custom_command(OUTPUT ${PICK_EXE_RECORDS}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${PICK_8086_DIR}
                    COMMAND ${PICK_WATCOM}/binl64/wpp ${PICK_8086_FLAGS} -fo=${PICK_EXE_RECORDS}
-                           ${CMAKE_SOURCE_DIR}/pick-sim/dos_records_probe.cc
-                   DEPENDS ${CMAKE_SOURCE_DIR}/pick-sim/dos_records_probe.cc ${PICK_8086_HEADERS}
-                   COMMENT "wpp pick-sim/dos_records_probe.cc"
+                           ${CMAKE_SOURCE_DIR}/check/dos_records_probe.cc
+                   DEPENDS ${CMAKE_SOURCE_DIR}/check/dos_records_probe.cc ${PICK_8086_HEADERS}
+                   COMMENT "wpp check/dos_records_probe.cc"
                    VERBATIM)
 add_custom_target(pick_exe ALL DEPENDS ${PICK_EXE} ${PICK_EXE_RECORDS})
 set(PICK_EXE ${PICK_EXE} PARENT_SCOPE)

@@ -68,7 +68,8 @@ bool fill(TextFile* file) {
   return cut_at_ctrl_z<TextFile, dos::near_bytes_before>(file);
 }
 
-inline void no_line_hook(TextFile*, uint16_t) {}
+// Where lines start is only the simulated machine's record; DOS keeps none.
+inline void line_starts(TextFile*, uint16_t) {}
 
 }  // namespace
 
@@ -111,11 +112,11 @@ TextFile* open_text_file(const char* name) {
 TextFile* open_stdin_text() { return new_text_file(STDIN, false); }
 
 bool read_text_line(TextFile* file, char* line, uint16_t size) {
-  return take_text_line<TextFile, fill, no_line_hook>(file, line, size, false);
+  return take_text_line<TextFile, fill, line_starts>(file, line, size, false);
 }
 
 char* read_title_line(TextFile* file, char* spare, uint16_t size, const char firsts[3]) {
-  return take_title_line<TextFile, fill, dos::near_bytes_before, no_line_hook>(file, spare, size,
+  return take_title_line<TextFile, fill, dos::near_bytes_before, line_starts>(file, spare, size,
                                                                               firsts);
 }
 

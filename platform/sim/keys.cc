@@ -16,7 +16,7 @@ void keys_ran_out() {
   // The message must not land on the menu's screen.
   if (state().host != nullptr) state().host->give_back();
   static const char message[] = "pick-sim: keys ran out\n";
-  write_all(2, message, sizeof message - 1);
+  if (state().machine.own_words) write_all(2, message, sizeof message - 1);
   end_process(KEYS_RAN_OUT);
 }
 

@@ -11,8 +11,6 @@
 
 namespace sim {
 
-void (*exit_hook)(uint8_t code) = nullptr;
-
 namespace detail {
 
 State& state() {
@@ -217,6 +215,11 @@ void boot(const Machine& machine) {
   s.stdin_reopened = false;
   s.heap_used = 0;
   s.file_reads = 0;
+  s.lines_read.clear();
+  s.blocks.clear();
+  s.released_bytes.clear();
+  s.block_sizes.clear();
+  s.exit_code = -1;
   s.next_key = 0;
   s.next_answer.assign(256, 0);
   s.used_up_calls = 0;
@@ -230,6 +233,10 @@ const std::vector<InterruptCall>& interrupt_calls() { return state().calls; }
 const std::vector<MemoryWrite>& memory_writes() { return state().writes; }
 const std::vector<BreakWrite>& break_writes() { return state().break_writes; }
 uint8_t break_state() { return state().break_state; }
+const std::vector<LineRead>& lines_read() { return state().lines_read; }
+const std::vector<BlockRecord>& block_records() { return state().blocks; }
+const std::string& released_bytes() { return state().released_bytes; }
+int16_t exit_code() { return state().exit_code; }
 bool interrupt_signal_ignored() { return state().signal_ignored; }
 const std::vector<KeyTableCall>& key_table_calls() { return state().key_table_calls; }
 

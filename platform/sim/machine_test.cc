@@ -333,15 +333,100 @@ TEST(MachineConsoleDeathTest, AnInterruptUsedUpForeverEndsTheRun) {
       testing::ExitedWithCode(125), "keys ran out");
 }
 
-TEST(MachineProcessDeathTest, ExitRunsTheHookThenEndsWithTheCode) {
+// The program's end is recorded. Inside a run it comes back there, inner
+// runs first, with nothing after it done; a body that returns gives -1.
+// Outside one the host finishes (it sees the code) and the process ends
+// with the code.
+TEST(MachineProcess, TheEndComesBackToTheRun) {
   sim::boot(sim::Machine());
-  static uint8_t seen;
-  sim::exit_hook = [](uint8_t code) {
-    seen = code;
-    fprintf(stderr, "hook %d\n", seen);
-  };
-  EXPECT_EXIT(platform_exit(254), testing::ExitedWithCode(254), "hook 254");
-  sim::exit_hook = nullptr;
+  EXPECT_EQ(sim::exit_code(), -1);
+  static bool after_exit;
+  after_exit = false;
+  EXPECT_EQ(sim::run([] {
+              platform_exit(254);
+              after_exit = true;
+            }),
+            254);
+  EXPECT_FALSE(after_exit);
+  EXPECT_EQ(sim::exit_code(), 254);
+  EXPECT_EQ(sim::run([] {}), -1);
+  int16_t inner = 0;
+  EXPECT_EQ(sim::run([&inner] {
+              inner = sim::run([] { platform_exit(3); });
+              platform_exit(4);
+            }),
+            4);
+  EXPECT_EQ(inner, 3);
+  // Keys that run out end the run too, here without pick-sim's words.
+  sim::Machine quiet;
+  quiet.own_words = false;
+  sim::boot(quiet);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sim::run([] { console_poll(); }), sim::KEYS_RAN_OUT);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+class SayingHost : public sim::Host {
+ public:
+  bool live_console() override { return false; }
+  void put(uint8_t) override {}
+  int16_t poll() override { return -1; }
+  void write_stream(int, const std::string&) override {}
+  void give_back() override {}
+  void finish() override { fprintf(stderr, "finished with %d\n", sim::exit_code()); }
+};
+
+TEST(MachineProcessDeathTest, OutsideARunTheEndEndsTheProcess) {
+  sim::boot(sim::Machine());
+  static SayingHost host;
+  sim::attach_host(&host);
+  EXPECT_EXIT(platform_exit(254), testing::ExitedWithCode(254), "finished with 254");
+  sim::attach_host(nullptr);
+}
+
+// Blocks handed out and given back, in order, with what a given back one
+// held; and every line read of a file pick opened, skipped ones and the
+// rest of a long line too, each after the blocks handed out before it.
+TEST(MachineProcess, RecordsBlocksAndLinesRead) {
+  sim::Machine m;
+  m.files["C:\\MENU.BAT"] = "REM A\r\nECHO x\r\nREM " + std::string(300, 'b') + "\r\nREM C\r\n";
+  sim::boot(m);
+  char* kept = (char*)platform_alloc_lasting(3);
+  char* words = (char*)platform_alloc(4);
+  memcpy(words, "abc", 4);
+  platform_free(words);
+  ASSERT_EQ(sim::block_records().size(), 3u);
+  const sim::BlockRecord& given = sim::block_records()[2];
+  EXPECT_TRUE(sim::block_records()[0].lasting);
+  EXPECT_EQ(sim::block_records()[0].block, kept);
+  EXPECT_TRUE(given.released);
+  EXPECT_EQ(given.block, words);
+  EXPECT_EQ(sim::released_bytes().substr(given.held, given.size), std::string("abc", 4));
+
+  const char firsts[3] = {':', 'R', ':'};
+  char spare[256];
+  TextFile* file = open_text_file("C:\\MENU.BAT");
+  ASSERT_NE(file, nullptr);
+  std::string lines;
+  for (int n = 0; read_title_line(file, spare, sizeof spare, firsts) != nullptr; ++n) {
+    if (n == 0) platform_alloc(1);
+  }
+  close_text_file(file);
+  for (const sim::LineRead& l : sim::lines_read())
+    lines += std::to_string(l.offset) + "/" + std::to_string(l.blocks_before) + " ";
+  // REM A, ECHO x (skipped), the long title and its rest, REM C.
+  EXPECT_EQ(lines, "0/3 7/4 15/4 270/4 321/4 ");
+  // Standard input's lines are not the file's.
+  sim::Machine input;
+  input.stdin_device = false;
+  input.stdin_bytes = "name\n";
+  sim::boot(input);
+  TextFile* names = open_stdin_text();
+  char line[256];
+  EXPECT_TRUE(read_text_line(names, line, sizeof line));
+  close_text_file(names);
+  EXPECT_TRUE(sim::lines_read().empty());
+  EXPECT_TRUE(sim::block_records().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The simulated process: argument 0, the command tail from the PSP image,
 // the environment, the heap with its limit, the standard streams as DOS
-// text streams, standard input as a device or redirected, and the exit.
+// text streams, standard input as a device or redirected, and the exit
+// (the way back from it is program_end.cc's).
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -34,10 +35,6 @@ void write_process_stream(int fd, const std::string& bytes) {
 
 namespace sim {
 
-void (*line_hook)(int32_t offset) = nullptr;
-void (*alloc_hook)(void* block, uint16_t size, bool lasting) = nullptr;
-void (*free_hook)(void* block) = nullptr;
-
 void attach_host(Host* host) { state().host = host; }
 
 bool stdin_reopened() { return state().stdin_reopened; }
@@ -52,13 +49,6 @@ void write_all(int fd, const char* bytes, size_t n) {
     bytes += done;
     n -= (size_t)done;
   }
-}
-
-void end_process(uint8_t code) {
-  if (state().host != nullptr) state().host->finish();
-  if (exit_hook != nullptr) exit_hook(code);
-  fflush(nullptr);
-  _exit(code);
 }
 
 }  // namespace sim
@@ -101,7 +91,8 @@ void* allocate(uint16_t size, bool lasting) {
   if (s.machine.heap_limit >= 0 && s.heap_used + size > s.machine.heap_limit) return nullptr;
   s.heap_used += size;
   void* block = malloc(size == 0 ? 1 : size);
-  if (sim::alloc_hook != nullptr) sim::alloc_hook(block, size, lasting);
+  s.blocks.push_back({block, size, lasting, false, 0});
+  if (s.machine.keep_released_bytes) s.block_sizes[block] = size;
   return block;
 }
 
@@ -109,13 +100,24 @@ void* allocate(uint16_t size, bool lasting) {
 
 void* platform_alloc(uint16_t size) { return allocate(size, false); }
 
-// The host keeps no books a lasting block could spare; the hook tells the
+// The host keeps no books a lasting block could spare; the record tells the
 // two kinds apart.
 void* platform_alloc_lasting(uint16_t size) { return allocate(size, true); }
 
 // Freed bytes are not given back to the limit: it bounds what was handed out.
+// The record keeps what the block held.
 void platform_free(void* block) {
-  if (sim::free_hook != nullptr && block != nullptr) sim::free_hook(block);
+  if (block != nullptr) {
+    sim::detail::State& s = state();
+    uint16_t size = 0;
+    auto known = s.machine.keep_released_bytes ? s.block_sizes.find(block) : s.block_sizes.end();
+    if (known != s.block_sizes.end()) {
+      size = known->second;
+      s.block_sizes.erase(known);
+    }
+    s.blocks.push_back({block, size, false, true, s.released_bytes.size()});
+    s.released_bytes.append((const char*)block, size);
+  }
   free(block);
 }
 

@@ -115,6 +115,10 @@ void fields(Io& io, detail::State& s) {
   io.value(&s.stdin_reopened);
   io.value(&s.heap_used);
   io.value(&s.file_reads);
+  io.plain(&s.lines_read);
+  io.plain(&s.blocks);
+  io.text(&s.released_bytes);
+  io.value(&s.exit_code);
   io.value(&s.next_key);
   io.plain(&s.next_answer);
   io.value(&s.used_up_calls);

@@ -1,13 +1,15 @@
 // The simulated DOS machine behind pick-sim and the tests: a 1 MiB memory
 // image laid out like the interpreter's, scripted keys and interrupt answers,
 // and records of what the program did (console bytes, streams, interrupt
-// calls). This is host C++; only platform/sim, pick-sim and the tests
-// include it.
+// calls, the lines read, the blocks handed out, the exit). This is host
+// C++; only platform/sim, the programs over it (check, pick-sim) and the
+// tests include it.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,6 +51,14 @@ struct Machine {
 
   // Standard output and error: the process's own fds (pick-sim) or captured.
   bool capture_streams = true;
+  // The record of a block given back keeps what it held (false: only that
+  // it was given back, which the benchmarks take, since keeping the bytes
+  // costs every allocation a lookup).
+  bool keep_released_bytes = true;
+  // pick-sim's own words when it stops a run ("pick-sim: keys ran out") go
+  // to the process's standard error; false keeps them off it (the check,
+  // whose report is all it writes).
+  bool own_words = true;
 
   // Environment: the process's own (getenv), or only the variables below.
   bool environment_from_process = true;
@@ -98,6 +108,26 @@ struct BreakWrite {
   size_t console_length;
 };
 
+// One line the program began to read from a file it opened (not standard
+// input): every line, the skipped ones too, and the rest of a line longer
+// than a reading keeps, where that rest starts. With how many block records
+// came before it, so that the two records interleave.
+struct LineRead {
+  int32_t offset;  // where it starts in the file as stored
+  size_t blocks_before;
+};
+
+// One block handed out or given back, in order. The address names the
+// block among those alive; a given back one's bytes, as it held them then,
+// lie at held in released_bytes() (with keep_released_bytes).
+struct BlockRecord {
+  const void* block;
+  uint16_t size;  // given back: its size when handed out, kept (0 for one handed out before the boot)
+  bool lasting;   // handed out as a block that is never given back
+  bool released;
+  size_t held;
+};
+
 // Builds the memory image and resets every record for a new run.
 void boot(const Machine& machine);
 
@@ -108,6 +138,10 @@ const std::string& stderr_bytes();  // when captured
 const std::vector<InterruptCall>& interrupt_calls();
 uint32_t batch_position();          // the four bytes in the batch block now
 uint8_t break_state();              // the Ctrl-Break check state now
+const std::vector<LineRead>& lines_read();
+const std::vector<BlockRecord>& block_records();
+const std::string& released_bytes();
+int16_t exit_code();                // the code the program ended with, -1 while it has not
 std::vector<uint8_t>& memory();     // the whole 1 MiB image, to look at or change
 uint32_t batch_block_address();     // linear address of the batch block
 
@@ -140,12 +174,6 @@ long file_reads();                  // block reads of the files pick opened
 std::string save_run();
 void restore_run(const std::string& saved);
 
-// Called by platform_exit with the exit code before the process ends (or
-// instead of ending it, when the hook does not return: a fuzz target or a
-// benchmark may jump out, tests/exit_jump.h).
-// pick-sim uses it to write its report.
-extern void (*exit_hook)(uint8_t code);
-
 bool stdin_reopened();              // reopen_stdin_on_console was called
 
 // What may stand behind the console and the process's own streams besides
@@ -176,28 +204,30 @@ class Host {
 // Null for none; stays over boot.
 void attach_host(Host* host);
 
+// Runs body, the program or a part of it, on the machine booted last, as an
+// emulator runs a program: until body returns, or until the program ends,
+// which then comes back here. Returns the exit code, or -1 when body
+// returned. The end jumps over every frame between, so none of them may
+// hold an object with a destructor: the core holds none; a caller's body is
+// a plain call of the core. Runs nest. Without one the program's end ends
+// the process.
+int16_t run(const std::function<void()>& body);
+
 // Writes all n bytes to fd, going on after interrupted writes; a closed
 // pipe or terminal loses the rest. Async-signal-safe.
 void write_all(int fd, const char* bytes, size_t n);
 
-// Ends the run: the host finishes, exit_hook runs, the host's streams are
-// flushed and the process ends with code.
+// Ends the run with code, recorded as its exit code: the host finishes; then
+// the innermost run() comes back with code, or without one the process's
+// streams are flushed and the process ends with code.
 [[noreturn]] void end_process(uint8_t code);
 
-// Status 125 with "pick-sim: keys ran out" (through exit_hook's path) when the
+// Status 125 with "pick-sim: keys ran out" (through end_process) when the
 // program waits for a key that no script will deliver any more.
 constexpr uint8_t KEYS_RAN_OUT = 125;
 // Calls in a row of an interrupt whose answers are used up (or that has no
 // handler), with no key delivered meanwhile and no live terminal polled,
 // after which the program is taken to wait for ever.
 constexpr long USED_UP_CALL_LIMIT = 100000;
-
-// Observers of a run, for pick-sim --check: each is called, when set, for
-// every line pick is about to read from a file it opened (with the offset
-// the line starts at), and for every block handed out (lasting: one that is
-// never released) or released. Null for none; they stay over boot.
-extern void (*line_hook)(int32_t offset);
-extern void (*alloc_hook)(void* block, uint16_t size, bool lasting);
-extern void (*free_hook)(void* block);
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sim/sim.h"
@@ -45,6 +46,11 @@ struct State {
   bool stdin_reopened = false;
   long long heap_used = 0;
   long file_reads = 0;
+  std::vector<LineRead> lines_read;
+  std::vector<BlockRecord> blocks;
+  std::string released_bytes;
+  std::unordered_map<const void*, uint16_t> block_sizes;  // the blocks alive, handed out since the boot
+  int16_t exit_code = -1;
 
   size_t next_key = 0;                      // index into machine.keys
   std::vector<size_t> next_answer;          // per interrupt number
@@ -60,8 +66,8 @@ State& state();
 void clear_touched_pages();
 
 // Ends the run as pick-sim's own doing: "pick-sim: keys ran out" on the real
-// standard error (after the host gave its terminal back), exit_hook, status
-// 125.
+// standard error (after the host gave its terminal back; not with
+// own_words off), status 125.
 [[noreturn]] void keys_ran_out();
 
 }  // namespace detail

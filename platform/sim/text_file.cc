@@ -120,11 +120,12 @@ TextFile* open_stdin_text() {
 
 namespace {
 
-// pick-sim --check's observer sees every line of a file pick opened, the
+// The record of lines read has every line of a file pick opened, the
 // skipped ones too: the line starting at block[at].
 void line_starts(TextFile* file, uint16_t at) {
-  if (sim::line_hook != nullptr && file->owns_fd)
-    sim::line_hook((int32_t)(file->block_start + (int64_t)at));
+  if (!file->counted) return;
+  sim::detail::State& s = state();
+  s.lines_read.push_back({(int32_t)(file->block_start + (int64_t)at), s.blocks.size()});
 }
 
 }  // namespace

@@ -424,12 +424,12 @@ def main(argv):
             if size not in text[name]:
                 problems.append(f"{name} does not give the page's size, {size}")
         # The repository's README gives it too, and gzipped: to a tenth of
-        # a megabyte (one gzip packs a little tighter than another).
+        # a megabyte (gzips differ by a few hundredths).
         gzipped = len(gzip.compress(page, 9)) / 1e6
         readme = open(os.path.join(a.source, "README.md"), encoding="utf-8").read()
         said = re.search(r"page of ([0-9.]+) MB \(([0-9.]+) MB gzipped\)", readme)
         if not said or abs(float(said.group(1)) - len(page) / 1e6) > 0.05 or \
-                abs(float(said.group(2)) - gzipped) > 0.06:
+                abs(float(said.group(2)) - gzipped) > 0.1:
             problems.append(f"README.md does not give the page's size, {size} ({gzipped:.2f} MB gzipped)")
     says_386_only = ("386 版です" in text["README.DOC"], "is the 386 build" in text["README.TXT"])
     if says_386_only != (a.only_386, a.only_386):

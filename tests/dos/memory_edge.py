@@ -12,7 +12,7 @@ and with "out of memory" (254) after it. The check passes when the two edges
 are the same entry: with the menu on the screen, with -O (only the titles
 read and listed), and with a page for each entry and long labels (the
 layout runs out first). pick-sim's model takes the program's figures
-from the build (pick-sim/dos_builds.py), so none is compared here.
+from the build (check/dos_builds.py), so none is compared here.
 """
 
 import argparse

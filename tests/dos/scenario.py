@@ -152,7 +152,7 @@ class Scenario:
         return mode in self.modes
 
     def control_file(self, mode="plain"):
-        """PICK.CTL for the test host (tools/dostest/host.asm)."""
+        """PICK.CTL for the test host (tools/dos/host.asm)."""
         return latin1(self.modes[mode]["host_control"])
 
     def pick_sim_options(self, mode="plain"):

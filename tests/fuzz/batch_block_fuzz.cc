@@ -407,7 +407,7 @@ void check_examples() {
     init_settings();
     derive_program_names(program_path());
     char* name = nullptr;
-    int code = fuzz::run_trapped([&] {
+    int code = sim::run([&] {
       name = open_batch_context();
       set_batch_position(0x123);
     });
@@ -460,7 +460,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> before = sim::memory();
   image = &before;
   char* name = nullptr;
-  int code = fuzz::run_trapped([&] {
+  int code = sim::run([&] {
     name = open_batch_context();
     set_batch_position(position);
   });

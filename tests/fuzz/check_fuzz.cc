@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "pick-sim/batch_text.h"
-#include "pick-sim/check.h"
-#include "pick-sim/dos_text.h"
+#include "check/batch_text.h"
+#include "check/check.h"
+#include "check/dos_text.h"
 #include "tests/fuzz/support.h"
 
 namespace {
@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   request.contents = in.rest();
   request.japanese = (flags & 1) != 0;
   request.machine.batch_name = "C:\\MENU.BAT";
-  request.machine.files[request.machine.batch_name] = request.contents;
   request.machine.tail = TAILS[(flags >> 1) & 7];
   request.machine.environment_from_process = false;
   uint32_t position = 0;

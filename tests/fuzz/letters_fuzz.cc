@@ -331,7 +331,7 @@ const char ATTRIBUTE_LETTERS[] = "jEeKkgBbu";
 void check_attribute(uint8_t letter, const std::string& argument, const Attribute* expected) {
   char* arg = heap_copy(argument);
   char* result = nullptr;
-  int code = fuzz::run_trapped(
+  int code = sim::run(
       [&] { result = decode_attribute(arg, letter, SOURCE_COMMAND_LINE); });
   if (expected != nullptr) {
     if (expected->refused) {
@@ -382,7 +382,7 @@ void check_pair(uint8_t letter, int16_t first, int16_t second_field, const std::
                 const bool* accepted, int16_t want_first, int16_t want_second) {
   char* arg = heap_copy(argument);
   int16_t f = first, s = second_field;
-  int code = fuzz::run_trapped([&] { decode_pair(&f, &s, arg, SOURCE_COMMAND_LINE, letter); });
+  int code = sim::run([&] { decode_pair(&f, &s, arg, SOURCE_COMMAND_LINE, letter); });
   if (accepted != nullptr) {
     if (*accepted) {
       FUZZ_CHECK(code == -1 && f == want_first && s == want_second);
@@ -447,7 +447,7 @@ void check_letter(uint8_t letter, const std::string& argument, const bool* accep
                   int32_t want) {
   char* arg = heap_copy(argument);
   MenuSettings& s = settings;
-  int code = fuzz::run_trapped([&] { apply_option(letter, arg, SOURCE_COMMAND_LINE); });
+  int code = sim::run([&] { apply_option(letter, arg, SOURCE_COMMAND_LINE); });
   delete[] arg;
   if (code != -1) {
     check_refusal(code, letter, argument);

@@ -237,7 +237,7 @@ void from_environment(const std::string& text) {
   split_and_check(text, program_key, buffer, words);
   delete[] buffer;
   delete[] words;
-  int code = fuzz::run_trapped([] { options_from_environment(); });
+  int code = sim::run([] { options_from_environment(); });
   check_end(code, SOURCE_ENVIRONMENT, text.size());
 }
 
@@ -257,7 +257,7 @@ void from_command_line(const std::string& text) {
   char** words;
   int16_t count = split_and_check(read, const_cast<char*>(path), buffer, words);
   int16_t first = -1;
-  int code = fuzz::run_trapped([&] { first = parse_options(count, words, SOURCE_COMMAND_LINE); });
+  int code = sim::run([&] { first = parse_options(count, words, SOURCE_COMMAND_LINE); });
   if (code == -1) {
     // The names start at the first word that is not an option.
     FUZZ_CHECK(first >= 1 && first <= count);
@@ -290,7 +290,7 @@ void from_batch_file(const std::string& text) {
   char* buffer;
   char** words;
   int16_t count = split_and_check(given, program_name, buffer, words);
-  int code = fuzz::run_trapped([&] { parse_options(count, words, SOURCE_BATCH_FILE); });
+  int code = sim::run([&] { parse_options(count, words, SOURCE_BATCH_FILE); });
   check_end(code, SOURCE_BATCH_FILE, given.size());
   delete[] buffer;
   delete[] words;

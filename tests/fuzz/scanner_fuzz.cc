@@ -518,7 +518,7 @@ Scan run_scan(const std::string& file, const char* program, const char* command_
   // out of it.
   std::string tail = command_line;
   char* words[WORD_SLOTS];
-  scan.code = fuzz::run_trapped([&] {
+  scan.code = sim::run([&] {
     init_settings();
     derive_program_names(program_path());
     int16_t count = split_words(&tail[0], program_key, words);

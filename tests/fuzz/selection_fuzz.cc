@@ -306,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int16_t result = -1;
   int place = 0;
-  int code = fuzz::run_trapped([&] {
+  int code = sim::run([&] {
     result = selection_loop();
     place = place_of(current_page);
     exit_program(0);

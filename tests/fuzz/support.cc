@@ -12,7 +12,6 @@
 #include "base/text.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "tests/exit_jump.h"
 
 // The platform functions under their C++ names, as the linker sees them.
 extern "C" {
@@ -94,11 +93,9 @@ void fail(const char* file, int line, const char* what) {
   abort();
 }
 
-int run_trapped(const std::function<void()>& body) { return exit_jump::run(body); }
-
 void clean_up() {
   // exit_program runs the handlers a run left registered and forgets them.
-  exit_jump::run([] { exit_program(0); });
+  sim::run([] { exit_program(0); });
   for (void* block : blocks()) __real__Z13platform_freePv(block);
   blocks().clear();
   for (void* block : lasting_blocks()) __real__Z13platform_freePv(block);

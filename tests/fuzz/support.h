@@ -1,7 +1,7 @@
 // What every fuzz target shares: the reading of a fuzz input, the check that
-// ends the run with a finding, the run of core code whose exit is caught at
-// the platform seam, and the clean-up after each input (the core never frees
-// what it allocates, and an option error can leave a text file open).
+// ends the run with a finding, and the clean-up after each input (the core
+// never frees what it allocates, and an option error can leave a text file
+// open). Core code that may end the program runs under sim::run.
 #pragma once
 
 #include <stddef.h>
@@ -9,7 +9,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <functional>
 #include <string>
 
 // A finding: the condition that must always hold did not.
@@ -49,9 +48,6 @@ class Input {
   size_t size_;
   size_t at_ = 0;
 };
-
-// Runs body; the exit code when it ended the program, -1 when it returned.
-int run_trapped(const std::function<void()>& body);
 
 // After each input: runs and drops the exit handlers left registered, frees
 // every block the core allocated, closes every text file left open.

@@ -14,8 +14,8 @@
 // Input: the file.
 #include <string>
 
-#include "pick-sim/dos_text.h"
-#include "pick-sim/sjis.h"
+#include "check/dos_text.h"
+#include "check/sjis.h"
 #include "tests/fuzz/support.h"
 
 namespace {

@@ -106,7 +106,8 @@ function reverseRuns(screen) {
 }
 
 async function checkExample(pc98, file, args) {
-  const { assemble, pc98Keys } = require(path.join(TOOLS, "scenario"));
+  const { assemble } = require(path.join(TOOLS, "host"));
+  const { pc98Keys } = require("./scenario");
   const { decodeDump } = require(path.join(TOOLS, "screen"));
   const example = EXAMPLES[file];
   const problems = [];

@@ -34,7 +34,7 @@ const KEYS = ["down", "down", "enter"];
 const CHOSEN = "●通信ソフト";
 
 function parseArgs(argv) {
-  const args = { host: path.join(ROOT, "tools", "dostest", "host.asm") };
+  const args = { host: path.join(ROOT, "tools", "dos", "host.asm") };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (["--image", "--files", "--host", "--pick-scenario", "--out"].includes(a))
@@ -124,8 +124,9 @@ async function main() {
     return SKIP;
   }
   const { Pc98 } = require(path.join(TOOLS, "pc98"));
-  const { assemble, batchFacts, KEYS: KEY_CODES } = require(path.join(TOOLS, "scenario"));
   const host = require(path.join(TOOLS, "host"));
+  const { assemble, batchFacts } = host;
+  const { KEYS: KEY_CODES } = require("./scenario");
   const { decodeDump } = require(path.join(TOOLS, "screen"));
 
   const image = fs.readFileSync(args.image);

@@ -50,7 +50,7 @@ const WORKED = path.join(ROOT, "tests", "fixtures", "worked.bat");
 // (it refuses a PC-98 scenario with a field this harness cannot give).
 let SCENARIOS = {};
 function loadScenarios(pickScenario) {
-  const { scenarioFacts } = require(path.join(TOOLS, "scenario"));
+  const { scenarioFacts } = require(path.join(TOOLS, "host"));
   const files = fs.readdirSync(SCENARIO_DIR).filter((f) => f.endsWith(".json")).sort()
       .map((f) => path.join(SCENARIO_DIR, f));
   const facts = scenarioFacts(pickScenario, files);
@@ -80,7 +80,8 @@ const GIVEN_BACK = {
 const USERS_ROLL_KEYS = Buffer.from("U\0\0\0\0\0D\0\0\0\0\0", "latin1");
 
 async function checkGivenBack(pc98, name, args) {
-  const { runOnPc98, assemble: build } = require(path.join(TOOLS, "scenario"));
+  const { runOnPc98 } = require("./scenario");
+  const build = (source) => assemble(path.join(__dirname, source));
   const s = SCENARIOS[GIVEN_BACK[name].scenario];
   const { exit_code: exitCode, batch_position: position } = s.expect;
   const real = await runOnPc98(pc98, s, {
@@ -100,7 +101,8 @@ async function checkGivenBack(pc98, name, args) {
 }
 
 async function checkRefusal(pc98, name, args) {
-  const { runOnPc98, batchFacts } = require(path.join(TOOLS, "scenario"));
+  const { runOnPc98 } = require("./scenario");
+  const { batchFacts } = require(path.join(TOOLS, "host"));
   const s = batchFacts(args["pick-scenario"], WORKED);
   const real = await runOnPc98(pc98, s, { pickExe: args["pick-exe"], host: args.host,
                                          cpu: REFUSALS[name].cpu });
@@ -125,10 +127,10 @@ const MACHINE_CHECKS = {
            "f1-f10, INS, DEL as ESC and a letter, ROLL UP and DOWN nothing, Escape 1B",
     async run(pc98) {
       // The keys that the scenarios press, and the codes they are taken for.
-      const { KEYS } = require(path.join(TOOLS, "scenario"));
+      const { KEYS } = require("./scenario");
       const pressed = [...Object.keys(KEYS).filter((k) => k !== "escape"), "escape"];
       const r = await pc98.run({
-        files: { "KEYECHO.COM": assemble("keyecho.asm"), "VRAMDUMP.COM": assemble("vramdump.asm") },
+        files: { "KEYECHO.COM": assemble(path.join(__dirname, "keyecho.asm")), "VRAMDUMP.COM": assemble("vramdump.asm") },
         autoexec: ["VRAMDUMP READY.VRM", "KEYECHO"], ready: "READY.VRM",
         keys: pressed.map((k) => KEYS[k].js),
         done: "KEYS.BIN", timeoutMs: 40000,
@@ -144,7 +146,7 @@ const MACHINE_CHECKS = {
     async run(pc98) {
       const { decodeDump, cellAttr } = require(path.join(TOOLS, "screen"));
       const r = await pc98.run({
-        files: { "SJPRINT.COM": assemble("sjprint.asm"), "VRAMDUMP.COM": assemble("vramdump.asm") },
+        files: { "SJPRINT.COM": assemble(path.join(__dirname, "sjprint.asm")), "VRAMDUMP.COM": assemble("vramdump.asm") },
         autoexec: ["SJPRINT", "VRAMDUMP SCREEN.VRM"], done: "SCREEN.VRM", timeoutMs: 40000,
       });
       const screen = decodeDump(r.files["SCREEN.VRM"]);
@@ -165,7 +167,7 @@ const MACHINE_CHECKS = {
 };
 
 function assemble(source) {
-  return require(path.join(TOOLS, "scenario")).assemble(source);
+  return require(path.join(TOOLS, "host")).assemble(source);
 }
 
 function parseArgs(argv) {
@@ -267,7 +269,7 @@ function missingFor(names, args) {
 
 // Runs one scenario the way kind says; returns the problems found.
 async function checkScenario(pc98, name, kind, args) {
-  const { runOnPc98, runOnSim, replayOnPc98 } = require(path.join(TOOLS, "scenario"));
+  const { runOnPc98, runOnSim, replayOnPc98 } = require("./scenario");
   const s = SCENARIOS[name];
   const problems = [];
   const sim = runOnSim(s, args["pick-sim"]);

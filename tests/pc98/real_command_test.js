@@ -1,7 +1,7 @@
 // pick on the emulated PC-9800 under MS-DOS 4.00's own COMMAND.COM instead
 // of the DOS test host: DOSBox-X reports DOS 3.30, COMMAND.COM /C runs a
 // menu batch file, the PC-98's cursor keys choose an entry, and the batch
-// file goes on at the chosen line. RIG.COM (tools/dostest/rig.asm) keeps
+// file goes on at the chosen line. RIG.COM (tools/dos/rig.asm) keeps
 // the interpreter's standard output, standard error and pick's console
 // output; the text memory is dumped when the interpreter has ended. The run
 // must agree with pick-sim on the DOS 3.30 block: the line the batch file
@@ -100,7 +100,8 @@ async function main() {
     return SKIP;
   }
   const { Pc98 } = require(path.join(TOOLS, "pc98"));
-  const { assemble, pc98Keys } = require(path.join(TOOLS, "scenario"));
+  const { assemble } = require(path.join(TOOLS, "host"));
+  const { pc98Keys } = require("./scenario");
   const { decodeDump } = require(path.join(TOOLS, "screen"));
   const sim = runOnSim(args["pick-sim"]);
   const pc98 = await Pc98.launch();
@@ -111,7 +112,7 @@ async function main() {
       files: {
         "COMMAND.COM": fs.readFileSync(path.join(args.msdos, "bin", "COMMAND.COM")),
         "PICK.EXE": fs.readFileSync(args["pick-exe"]),
-        "RIG.COM": assemble(path.join(ROOT, "tools", "dostest", "rig.asm")),
+        "RIG.COM": assemble(path.join(ROOT, "tools", "dos", "rig.asm")),
         "VRAMDUMP.COM": assemble("vramdump.asm"), "MARK.BAT": markBatch(), "X.BAT": MENU,
       },
       // COMMAND.COM inherits the environment only when no directory for

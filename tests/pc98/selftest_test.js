@@ -45,7 +45,7 @@ async function main() {
     return SKIP;
   }
   const { Pc98 } = require(path.join(TOOLS, "pc98"));
-  const { assemble } = require(path.join(TOOLS, "scenario"));
+  const { assemble } = require(path.join(TOOLS, "host"));
   const { decodeDump } = require(path.join(TOOLS, "screen"));
   const image = fs.readFileSync(args.image);
   const imageName = path.basename(args.image).toUpperCase();

@@ -1,7 +1,8 @@
 // The DOS name (8.3, in upper case) made of a file's name: its folders
 // dropped, every character DOS takes badly removed, the stem cut to 8 and
-// the extension to 3. The runners and the playground's page (which
-// tools/playground_page.js gives this file) both name files so.
+// the extension to 3 (pc98-nihongo.bat becomes PC98NIHO.BAT). The runners
+// and the playground's page (which tools/playground_page.js gives this
+// file) both name files so.
 "use strict";
 
 function dosName(file) {

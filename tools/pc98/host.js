@@ -1,18 +1,73 @@
-// How a scenario reaches the DOS test host (tools/dostest/host.asm), the
+// The DOS side of a run on the emulated PC-9800, for the playground and the
+// tests: the DOS programs assembled with nasm, the DOS names of host files,
+// and how a batch file reaches the DOS test host (tools/dos/host.asm), the
 // program that stands in for COMMAND.COM: the files it needs on the C:
 // drive with its control file PICK.CTL (which pick-scenario makes), the DOS
 // command that runs it on the PC-98 (through PC98HOST.COM, see
 // pc98host.asm) and its report RESULT.BIN.
 "use strict";
 
+const childProcess = require("child_process");
+const crypto = require("crypto");
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 
-const ROOT = path.resolve(__dirname, "..", "..");
+// The DOS name of a host file, the one rule that the page holds too.
+const { dosName } = require("./dos_name");
+
+const { Pc98Error } = require("./pc98");
+
+const HERE = __dirname;
+const ROOT = path.resolve(HERE, "..", "..");
+
+// The .COM that nasm makes of source (a path, or a name in tools/pc98),
+// cached by the source's hash.
+function assemble(source) {
+  source = path.resolve(HERE, source);
+  const text = fs.readFileSync(source);
+  const digest = crypto.createHash("sha1").update(text).digest("hex").slice(0, 12);
+  const dir = path.join(os.tmpdir(), `pick-pc98-${process.getuid ? process.getuid() : 0}`);
+  const out = path.join(dir, `${path.basename(source, ".asm")}-${digest}.com`);
+  if (!fs.existsSync(out)) {
+    fs.mkdirSync(dir, { recursive: true });
+    const tmp = `${out}.${process.pid}`;
+    try {
+      childProcess.execFileSync("nasm", ["-f", "bin", "-o", tmp, source],
+                                { stdio: ["ignore", "ignore", "pipe"], timeout: 30000 });
+    } catch (e) {
+      throw new Pc98Error(`assembling ${path.basename(source)} with nasm failed: ${e.stderr || e.message}`);
+    }
+    fs.renameSync(tmp, out);
+  }
+  return fs.readFileSync(out);
+}
+
+// The facts of scenarios: files (paths), or scenarios made here (an object,
+// name -> fields, batch files as absolute paths), by name. pick-scenario
+// reads them, so that no runner here reads a scenario itself; texts that
+// stand for bytes are Latin-1.
+function scenarioFacts(pickScenario, scenarios) {
+  if (!pickScenario) throw new Error("the scenarios' facts need pick-scenario");
+  const files = Array.isArray(scenarios);
+  const run = childProcess.spawnSync(pickScenario, ["facts", ...(files ? scenarios : ["-"])], {
+    input: files ? undefined : JSON.stringify(scenarios), timeout: 30000, encoding: "utf8",
+    maxBuffer: 64 << 20,
+  });
+  if (run.error) throw new Error(`pick-scenario: ${run.error.message}`);
+  if (run.status !== 0) throw new Error(run.stderr.trim());
+  return JSON.parse(run.stdout);
+}
+
+// The facts of one batch file run as the DOS test host starts it (fields:
+// more of the scenario, such as tail, keys or batch_name).
+function batchFacts(pickScenario, file, fields) {
+  return scenarioFacts(pickScenario, { run: { batch: path.resolve(file), ...(fields || {}) } }).run;
+}
 
 // The host's source; runs assemble it when no built host is named.
 function defaultSource() {
-  return path.join(ROOT, "tools", "dostest", "host.asm");
+  return path.join(ROOT, "tools", "dos", "host.asm");
 }
 
 // The environment of every run, as COMMAND.COM would pass it.
@@ -58,4 +113,5 @@ function job({ control, hostCom, wrapperCom, pickExe }) {
   };
 }
 
-module.exports = { ENVIRONMENT, defaultSource, readResult, job };
+module.exports = { ENVIRONMENT, ROOT, assemble, batchFacts, defaultSource, dosName, job, readResult,
+                   scenarioFacts };

@@ -1,4 +1,4 @@
-; PC98HOST.COM: runs the DOS test host (HOST.COM, tools/dostest) on the
+; PC98HOST.COM: runs the DOS test host (HOST.COM, tools/dos) on the
 ; PC-9800 so that pick is seen and driven as a user would: the console
 ; bytes that the host captures reach the PC-98 console as well, and pick's
 ; key polls go straight to DOS, which reads the PC-98 keyboard.

@@ -1,5 +1,6 @@
-; VRAMDUMP.COM: writes the PC-9800's text memory to a file, for the tests
-; and pictures that run pick on an emulated PC-9800.
+; VRAMDUMP.COM: writes the PC-9800's text memory to a file, for the
+; playground, the tests and the pictures that run pick on an emulated
+; PC-9800.
 ;
 ;   VRAMDUMP [file]        (default SCREEN.VRM)
 ;   VRAMDUMP /H [file]
